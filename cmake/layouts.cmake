@@ -1,0 +1,30 @@
+# Stages the two runnable layouts.
+#
+# Packaged (build/ZPX-env/): the executable beside config/, 40_Skills/, scripts/ and assets/,
+# exactly what the update package holds. The data is copied afresh on every build.
+#
+# Development (build/dev/): the executable in app/, whose parent is the resource base; config/,
+# 40_Skills/ and app/assets/ are links to the source folders, so edits to the data take effect
+# at the next compile; scripts/ holds the built module.
+
+add_custom_target(stage_package_data ALL
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${ZPX_PACKAGE_DIR}/config ${ZPX_PACKAGE_DIR}/40_Skills ${ZPX_PACKAGE_DIR}/assets
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/config ${ZPX_PACKAGE_DIR}/config
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/40_Skills ${ZPX_PACKAGE_DIR}/40_Skills
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/app/assets ${ZPX_PACKAGE_DIR}/assets
+  COMMENT "Staging the data files of the packaged layout"
+  VERBATIM)
+
+file(MAKE_DIRECTORY ${ZPX_DEV_DIR}/app ${ZPX_DEV_DIR}/scripts)
+foreach(link config 40_Skills app/assets)
+  if(NOT EXISTS ${ZPX_DEV_DIR}/${link})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${link} ${ZPX_DEV_DIR}/${link} SYMBOLIC COPY_ON_ERROR)
+  endif()
+endforeach()
+
+add_custom_target(package_zip
+  COMMAND ${CMAKE_COMMAND} -E tar cf ${CMAKE_BINARY_DIR}/ZPX-env.zip --format=zip ZPX-env
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+  DEPENDS zpx-env _tolbrin stage_package_data
+  COMMENT "Packing build/ZPX-env.zip"
+  VERBATIM)

@@ -1,0 +1,7 @@
+#include "compiler/text_file.h"
+
+namespace zpx {
+
+std::string_view platform_line_end() { return "\n"; }
+
+}  // namespace zpx

@@ -1,0 +1,110 @@
+#include "compiler/project_data.h"
+
+#include <string_view>
+#include <system_error>
+
+#include "compiler/error.h"
+#include "compiler/json_reader.h"
+#include "compiler/resource_base.h"
+#include "compiler/text_file.h"
+#include "compiler/value.h"
+#include "compiler/yaml_module.h"
+
+namespace zpx::compiler {
+namespace {
+
+std::string read_data_file(const std::filesystem::path& base, const char* name) {
+  const std::filesystem::path path = base / name;
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) {
+    throw Error(std::string(name) + ": file not found (looked for " + path.string() + ")");
+  }
+  return read_text_file(path, name);
+}
+
+// A document that is not set counts as an empty mapping; any other non-mapping is an error.
+json as_document(json document, const char* name) {
+  if (!is_set(document)) return json::object();
+  if (!document.is_object()) throw Error(std::string(name) + ": the document is not a mapping");
+  return document;
+}
+
+// The top-level list `key`: empty when absent, an error when present but not a list of mappings.
+std::vector<json> top_level_list(const json& document, std::string_view key, const char* name) {
+  const json* value = member(document, key);
+  if (value == nullptr) return {};
+  const std::string where = std::string(name) + ": " + std::string(key);
+  if (!value->is_array()) throw Error(where + " is not a list");
+  std::vector<json> items;
+  items.reserve(value->size());
+  for (std::size_t i = 0; i < value->size(); ++i) {
+    if (!(*value)[i].is_object()) {
+      throw Error(where + "[" + std::to_string(i) + "] is not a mapping");
+    }
+    items.push_back((*value)[i]);
+  }
+  return items;
+}
+
+json load_yaml_file(const std::filesystem::path& base, const char* name) {
+  return as_document(load_yaml(read_data_file(base, name), name), name);
+}
+
+json load_blueprint(const std::filesystem::path& base) {
+  std::string text = read_data_file(base, ROLES_FILE);
+  std::string_view body = text;
+  // Editors on Windows like to start files with a byte-order mark; it carries nothing.
+  if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
+  json document = parse_json_or_throw(body, ROLES_FILE);
+  if (!document.is_object()) throw Error(std::string(ROLES_FILE) + ": the document is not an object");
+  return document;
+}
+
+EcosystemMap load_registry(const std::filesystem::path& base) {
+  EcosystemMap map;
+  std::error_code ec;
+  if (!std::filesystem::exists(base / REGISTRY_FILE, ec)) return map;
+  const json document = load_yaml_file(base, REGISTRY_FILE);
+  const std::vector<json> skills = top_level_list(document, "skills", REGISTRY_FILE);
+  for (std::size_t i = 0; i < skills.size(); ++i) {
+    const json& entry = skills[i];
+    if (!member_set(entry, "ecosystem")) continue;
+    const json* id = member(entry, "id");
+    if (id == nullptr) {
+      throw Error(std::string(REGISTRY_FILE) + ": skills[" + std::to_string(i) +
+                  "] has an ecosystem but no id");
+    }
+    const std::string ecosystem = display_text(entry["ecosystem"]);
+    const std::size_t colon = ecosystem.find(':');
+    if (colon == std::string::npos) {
+      map.put(*id, ecosystem, "");
+    } else {
+      map.put(*id, ecosystem.substr(0, colon), ecosystem.substr(colon + 1));
+    }
+  }
+  return map;
+}
+
+}  // namespace
+
+const std::pair<std::string, std::string>* EcosystemMap::find(const json& skill_id) const {
+  auto it = by_id.find(skill_id.dump());
+  return it == by_id.end() ? nullptr : &it->second;
+}
+
+void EcosystemMap::put(const json& skill_id, std::string verdict, std::string target) {
+  by_id[skill_id.dump()] = {std::move(verdict), std::move(target)};
+}
+
+ProjectData _load(const std::filesystem::path& base) {
+  ProjectData data;
+  data.blueprint = load_blueprint(base);
+  data.rules = top_level_list(load_yaml_file(base, RULES_FILE), "rules", RULES_FILE);
+  data.atoms = top_level_list(load_yaml_file(base, ATOMS_FILE), "atoms", ATOMS_FILE);
+  data.ecosystem = load_registry(base);
+  return data;
+}
+
+ProjectData _load() { return _load(resource_base().dir); }
+
+}  // namespace zpx::compiler

@@ -1,0 +1,44 @@
+// Which roles a profile calls for, and the platform tables they rest on.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compiler/types.h"
+
+namespace zpx::compiler {
+
+struct PlatformRow {
+  std::string_view platform;
+  std::string_view domain;
+  std::string_view engine;
+  std::string_view ptype;
+};
+
+// PLATFORM_DOMAIN and PLATFORM_ENGINE in one table.
+inline constexpr std::array<PlatformRow, 3> PLATFORMS = {{
+    {"game", "game", "unity", "game"},
+    {"web", "web", "web", "web"},
+    {"app", "app", "flutter", "app"},
+}};
+
+// The platform's row. Fails with zpx::Error for a platform outside the three.
+const PlatformRow& platform_row(std::string_view platform);
+
+struct CrossRule {
+  std::string_view id;
+  bool (*needed)(const Profile&);
+};
+
+extern const std::array<CrossRule, 9> CROSS_RULES;
+
+// The common roles, then the platform's, then the needed cross roles, each in blueprint order.
+// Fails with zpx::Error when the blueprint has a wrong kind of value where it is read.
+std::vector<RoleEntry> roles_for(const json& bp, const EcosystemMap& eco, const Profile& profile);
+
+// roles_for on freshly loaded data under the resource base; fails as _load does.
+std::vector<RoleEntry> roles_of(const Profile& profile);
+
+}  // namespace zpx::compiler

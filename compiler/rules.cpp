@@ -1,0 +1,42 @@
+#include "compiler/rules.h"
+
+#include "compiler/value.h"
+
+namespace zpx::compiler {
+namespace {
+
+bool matches_one(const json& v, std::string_view want) { return is_text(v, "any") || is_text(v, want); }
+
+const json& field_or_any(const json& rule, std::string_view key) {
+  static const json any = "any";
+  const json* value = member(rule, key);
+  return value == nullptr ? any : *value;
+}
+
+}  // namespace
+
+bool _match(const json& v, std::string_view want) {
+  if (!v.is_array()) return matches_one(v, want);
+  for (const json& element : v) {
+    if (matches_one(element, want)) return true;
+  }
+  return false;
+}
+
+std::vector<json> select_rules(const std::vector<json>& rules, std::string_view engine,
+                               std::string_view ptype, const std::optional<std::string>& preset) {
+  std::vector<json> selected;
+  for (const json& rule : rules) {
+    if (member_set(rule, "preset") && !(preset && is_text(rule["preset"], *preset))) continue;
+    const json* level = member(rule, "level");
+    if (level == nullptr) continue;
+    if (is_text(*level, "user") ||
+        (is_text(*level, "project") && _match(field_or_any(rule, "engine"), engine) &&
+         _match(field_or_any(rule, "ptype"), ptype))) {
+      selected.push_back(rule);
+    }
+  }
+  return selected;
+}
+
+}  // namespace zpx::compiler

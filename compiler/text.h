@@ -1,0 +1,34 @@
+// UTF-8 text helpers: validation, lenient decoding, line ends and white space.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zpx {
+
+// The byte offset of the first malformed UTF-8 sequence, or nothing when the bytes are valid.
+std::optional<std::size_t> first_invalid_utf8(std::string_view bytes);
+
+// The bytes as UTF-8 with every malformed sequence replaced by U+FFFD.
+std::string decode_utf8_lenient(std::string_view bytes);
+
+// Every CR LF and every lone CR turned into LF.
+std::string normalize_line_ends(std::string_view text);
+
+// 1-based line and column of a byte offset.
+struct TextPosition {
+  std::size_t line;
+  std::size_t column;
+};
+TextPosition position_of(std::string_view text, std::size_t offset);
+
+// White space in the Unicode sense (the no-break and ideographic spaces included) removed.
+std::string_view trim(std::string_view text);
+std::string_view trim_end(std::string_view text);
+
+// Every occurrence of `from` replaced by `to`, in one pass from the left.
+std::string replace_all(std::string_view text, std::string_view from, std::string_view to);
+
+}  // namespace zpx

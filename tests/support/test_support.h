@@ -1,0 +1,37 @@
+// Shared helpers of the tests: the built YAML module, scratch folders, small files.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace zpx::testing {
+
+// Loads the built YAML module into the test process (once).
+void load_built_yaml_module();
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(std::string_view relative) const { return path_ / relative; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Writes `bytes` to `path` exactly, creating missing parent folders.
+void write_file(const std::filesystem::path& path, std::string_view bytes);
+
+// The file's bytes exactly; fails the test when it cannot be read.
+std::string read_file(const std::filesystem::path& path);
+
+// Copies a folder tree.
+void copy_tree(const std::filesystem::path& from, const std::filesystem::path& to);
+
+}  // namespace zpx::testing
