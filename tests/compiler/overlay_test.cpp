@@ -1,1 +1,79 @@
+#include "compiler/overlay.h"
+
 #include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "tests/support/test_support.h"
+
+namespace zpx::compiler {
+namespace {
+
+using zpx::testing::TempDir;
+using zpx::testing::write_file;
+
+class OverlayTest : public ::testing::Test {
+ protected:
+  void SetUp() override { zpx::testing::load_built_yaml_module(); }
+  std::filesystem::path file() const { return dir / "config/rules_i18n.yaml"; }
+  TempDir dir;
+};
+
+TEST_F(OverlayTest, ReadsTheRulesMapping) {
+  write_file(file(), "rules:\n  r1:\n    rule: Do it.\n    why: ''\n");
+  EnglishOverlay overlay(file());
+  EXPECT_EQ(overlay.rules().dump(), R"({"r1":{"rule":"Do it.","why":""}})");
+}
+
+TEST_F(OverlayTest, IsKeptWhenTheFileChangesOrDisappears) {
+  write_file(file(), "rules:\n  r1: {rule: first}\n");
+  EnglishOverlay overlay(file());
+  EXPECT_EQ(overlay.rules()["r1"]["rule"], "first");
+  write_file(file(), "rules:\n  r1: {rule: second}\n");
+  EXPECT_EQ(overlay.rules()["r1"]["rule"], "first");
+  std::filesystem::remove(file());
+  EXPECT_EQ(overlay.rules()["r1"]["rule"], "first");
+}
+
+TEST_F(OverlayTest, AnAbsentFileIsRememberedAsEmpty) {
+  EnglishOverlay overlay(file());
+  EXPECT_EQ(overlay.rules(), json::object());
+  write_file(file(), "rules:\n  r1: {rule: late}\n");
+  EXPECT_EQ(overlay.rules(), json::object());
+}
+
+TEST_F(OverlayTest, FaultyFilesMeanAnEmptyOverlay) {
+  for (const char* text : {"rules: [unclosed\n", "rules: \"\xFF\"\n", "- a list\n", "rules:\n", "",
+                           "other: 1\n"}) {
+    write_file(file(), text);
+    EnglishOverlay overlay(file());
+    EXPECT_EQ(overlay.rules(), json::object()) << text;
+  }
+}
+
+TEST_F(OverlayTest, RulesThatAreSetButNoMappingAreKeptAsTheyAre) {
+  write_file(file(), "rules: [a, b]\n");
+  EnglishOverlay overlay(file());
+  EXPECT_EQ(overlay.rules(), json::array({"a", "b"}));
+}
+
+TEST_F(OverlayTest, ThreadsArrivingTogetherShareOneFilling) {
+  std::string text = "rules:\n";
+  for (int i = 0; i < 2000; ++i) text += "  r" + std::to_string(i) + ": {rule: x}\n";
+  write_file(file(), text);
+  EnglishOverlay overlay(file());
+  std::vector<const json*> seen(8);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    threads.emplace_back([&, i] { seen[i] = &overlay.rules(); });
+  }
+  for (auto& t : threads) t.join();
+  for (const json* rules : seen) {
+    EXPECT_EQ(rules, seen[0]);
+    EXPECT_EQ(rules->size(), 2000u);
+  }
+}
+
+}  // namespace
+}  // namespace zpx::compiler

@@ -1,1 +1,55 @@
+#include "compiler/text.h"
+
 #include <gtest/gtest.h>
+
+namespace zpx {
+namespace {
+
+TEST(Utf8Test, FindsTheFirstMalformedByte) {
+  EXPECT_FALSE(first_invalid_utf8("plain ascii").has_value());
+  EXPECT_FALSE(first_invalid_utf8("한글 ✨ 🚀").has_value());
+  EXPECT_EQ(first_invalid_utf8("ab\xFF"), 2u);
+  EXPECT_EQ(first_invalid_utf8("a\xC3"), 1u);                // truncated at the end
+  EXPECT_EQ(first_invalid_utf8("a\xC0\xAF"), 1u);            // overlong
+  EXPECT_EQ(first_invalid_utf8("\xED\xA0\x80"), 0u);         // surrogate
+  EXPECT_EQ(first_invalid_utf8("x\xF4\x90\x80\x80"), 1u);    // beyond U+10FFFF
+}
+
+TEST(Utf8Test, LenientDecodingReplacesEachMaximalBadPart) {
+  EXPECT_EQ(decode_utf8_lenient("a\xFF" "b"), "a\uFFFD" "b");
+  // A well-begun sequence cut short is one replacement, the next byte stands on its own.
+  EXPECT_EQ(decode_utf8_lenient("\xE2\x9C" "A"), "\uFFFD" "A");
+  EXPECT_EQ(decode_utf8_lenient("\xF0\x9F\x9A"), "\uFFFD");
+  EXPECT_EQ(decode_utf8_lenient("\xC0\xAF"), "\uFFFD\uFFFD");
+  EXPECT_EQ(decode_utf8_lenient("한"), "한");
+}
+
+TEST(LineEndTest, TurnsCrLfAndLoneCrIntoLf) {
+  EXPECT_EQ(normalize_line_ends("a\r\nb\rc\n\r\n"), "a\nb\nc\n\n");
+  EXPECT_EQ(normalize_line_ends("\r\r\n"), "\n\n");
+}
+
+TEST(PositionTest, CountsLinesAndCodePoints) {
+  const std::string text = "ab\n한글x";
+  const TextPosition at = position_of(text, text.find('x'));
+  EXPECT_EQ(at.line, 2u);
+  EXPECT_EQ(at.column, 3u);
+}
+
+TEST(TrimTest, RemovesUnicodeWhiteSpaceOnly) {
+  EXPECT_EQ(trim(" \t\n x y \r\n"), "x y");
+  EXPECT_EQ(trim("\u00A0\u3000focus\u2003\u0085"), "focus");
+  EXPECT_EQ(trim("\u200Bzero-width\u200B"), "\u200Bzero-width\u200B");  // not white space
+  EXPECT_EQ(trim("   "), "");
+  EXPECT_EQ(trim_end("  x  \n\n"), "  x");
+  EXPECT_EQ(trim_end("끝\u3000"), "끝");
+}
+
+TEST(ReplaceTest, IsOnePassFromTheLeft) {
+  EXPECT_EQ(replace_all("{{d}} and {{d}}", "{{d}}", "[{{d}}]"), "[{{d}}] and [{{d}}]");
+  EXPECT_EQ(replace_all("aaa", "aa", "b"), "ba");
+  EXPECT_EQ(replace_all("abc", "", "x"), "abc");
+}
+
+}  // namespace
+}  // namespace zpx
