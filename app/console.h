@@ -1,0 +1,15 @@
+// The console as the program sees it: UTF-8 out, the arguments as UTF-8 in.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zpx::app {
+
+// Makes the console show UTF-8 output as such (a code-page switch on Windows, nothing elsewhere).
+void use_utf8_console();
+
+// The process's arguments without the program name, as UTF-8.
+std::vector<std::string> command_line_arguments(int argc, char** argv);
+
+}  // namespace zpx::app

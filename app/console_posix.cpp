@@ -1,0 +1,11 @@
+#include "app/console.h"
+
+namespace zpx::app {
+
+void use_utf8_console() {}
+
+std::vector<std::string> command_line_arguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+}  // namespace zpx::app

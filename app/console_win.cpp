@@ -1,0 +1,31 @@
+#include <windows.h>
+#include <shellapi.h>
+
+#include "app/console.h"
+
+namespace zpx::app {
+namespace {
+
+std::string to_utf8(const wchar_t* text) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 1) return {};
+  std::string out(static_cast<std::size_t>(size - 1), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
+  return out;
+}
+
+}  // namespace
+
+void use_utf8_console() { SetConsoleOutputCP(CP_UTF8); }
+
+// The narrow argv is in the ANSI code page; the wide one holds what the user typed.
+std::vector<std::string> command_line_arguments(int, char**) {
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> args;
+  for (int i = 1; wide != nullptr && i < count; ++i) args.push_back(to_utf8(wide[i]));
+  if (wide != nullptr) LocalFree(wide);
+  return args;
+}
+
+}  // namespace zpx::app

@@ -1,0 +1,35 @@
+#include "app/entry.h"
+
+#include <ostream>
+
+#include "app/default_lang.h"
+#include "app/headless_run.h"
+#include "app/options.h"
+
+namespace zpx::app {
+
+int main(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
+  const ParseOutcome parsed = parse_options(argv, _default_lang());
+  switch (parsed.kind) {
+    case ParseOutcome::Kind::help:
+      out << parsed.text;
+      return 0;
+    case ParseOutcome::Kind::usage_error:
+      err << parsed.text;
+      return 2;
+    case ParseOutcome::Kind::run:
+      break;
+  }
+  const Options& options = parsed.options;
+  if (options.check_update) {
+    err << "zpx-env: --check-update is not available in this build yet\n";
+    return 1;
+  }
+  if (!options.headless) {
+    err << "zpx-env: the window is not available in this build yet; use --headless\n";
+    return 1;
+  }
+  return run_headless(options, out, err);
+}
+
+}  // namespace zpx::app

@@ -1,0 +1,16 @@
+// The program's dispatch, after start-up: options, then version report, window or headless run.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace zpx::app {
+
+inline constexpr const char* VERSION = "0.8.3";
+
+// Parses `argv` (the arguments without the program name) and runs what they ask for. Returns
+// the exit status.
+int main(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
+
+}  // namespace zpx::app
