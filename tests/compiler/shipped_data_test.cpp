@@ -1,0 +1,173 @@
+// The shipped data files keep their own invariants, so that a broken edit is caught here.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "compiler/overlay.h"
+#include "compiler/project_data.h"
+#include "compiler/roles.h"
+#include "compiler/value.h"
+#include "tests/support/test_support.h"
+
+namespace zpx::compiler {
+namespace {
+
+const std::filesystem::path kSource = ZPX_SOURCE_DIR;
+const std::set<std::string> kCategories = {"safety",       "forbidden", "process",
+                                           "naming",       "coding-style", "tooling",
+                                           "response-style", "workflow"};
+
+class ShippedDataTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    zpx::testing::load_built_yaml_module();
+    data_ = new ProjectData(_load(kSource));
+    overlay_ = new EnglishOverlay(kSource / OVERLAY_FILE);
+  }
+  static void TearDownTestSuite() {
+    delete data_;
+    delete overlay_;
+  }
+  static const ProjectData& data() { return *data_; }
+  static const json& overlay() { return overlay_->rules(); }
+
+  static const json& domain_roles(const std::string& domain) {
+    return data().blueprint["domains"][domain]["roles"];
+  }
+
+ private:
+  static inline ProjectData* data_ = nullptr;
+  static inline EnglishOverlay* overlay_ = nullptr;
+};
+
+TEST_F(ShippedDataTest, EveryDomainHasRolesWithUniqueIdsAndSkills) {
+  std::set<std::string> role_ids;
+  for (const char* domain : {"common", "game", "web", "app", "cross"}) {
+    const json& roles = domain_roles(domain);
+    ASSERT_TRUE(roles.is_array()) << domain;
+    EXPECT_GE(roles.size(), 3u) << domain;
+    for (const json& role : roles) {
+      const std::string id = member_text(role, "id");
+      EXPECT_FALSE(id.empty()) << domain;
+      EXPECT_TRUE(role_ids.insert(id).second) << "repeated role id " << id;
+      EXPECT_TRUE(member_set(role, "name")) << id;
+      EXPECT_TRUE(member_set(role, "icon")) << id;
+      ASSERT_TRUE(role["skills"].is_array()) << id;
+      EXPECT_GE(role["skills"].size(), 3u) << id;
+      EXPECT_LE(role["skills"].size(), 8u) << id;
+      std::set<std::string> skills;
+      for (const json& ref : role["skills"]) {
+        EXPECT_TRUE(ref["skill"].is_string()) << id;
+        EXPECT_TRUE(member_set(ref, "name")) << id;
+        EXPECT_TRUE(skills.insert(member_text(ref, "skill")).second) << id;
+      }
+    }
+  }
+}
+
+TEST_F(ShippedDataTest, TheCrossDomainHoldsExactlyTheCrossRoles) {
+  std::vector<std::string> ids;
+  for (const json& role : domain_roles("cross")) ids.push_back(member_text(role, "id"));
+  std::vector<std::string> expected;
+  for (const CrossRule& rule : CROSS_RULES) expected.emplace_back(rule.id);
+  EXPECT_EQ(ids, expected);
+}
+
+TEST_F(ShippedDataTest, EverySkillIsInTheRegistryWithAKnownVerdict) {
+  std::set<std::string> referenced;
+  for (const auto& [domain, entry] : data().blueprint["domains"].items()) {
+    for (const json& role : entry["roles"]) {
+      for (const json& ref : role["skills"]) referenced.insert(member_text(ref, "skill"));
+    }
+  }
+  for (const std::string& skill : referenced) {
+    const auto* pair = data().ecosystem.find(json(skill));
+    ASSERT_NE(pair, nullptr) << skill << " is not in the registry";
+    EXPECT_THAT(pair->first, ::testing::AnyOf("delegate", "partial", "keep")) << skill;
+    EXPECT_EQ(pair->first == "keep", pair->second.empty()) << skill;
+  }
+  EXPECT_EQ(data().ecosystem.by_id.size(), referenced.size()) << "registry entries nobody uses";
+}
+
+TEST_F(ShippedDataTest, EachPlatformPackIsATarget) {
+  std::set<std::string> targets;
+  for (const auto& [id, pair] : data().ecosystem.by_id) targets.insert(pair.second);
+  for (const char* pack : {"quarrun-game", "quarrun-web", "quarrun-app"}) {
+    EXPECT_TRUE(targets.count(pack)) << pack;
+  }
+}
+
+TEST_F(ShippedDataTest, RulesAreWellFormedAndCoverEveryCategoryAndEngine) {
+  std::set<std::string> ids, categories;
+  std::map<std::string, int> project_rules_per_engine;
+  EXPECT_GE(data().rules.size(), 60u);
+  for (const json& rule : data().rules) {
+    const std::string id = member_text(rule, "id");
+    EXPECT_TRUE(rule["id"].is_string()) << id;
+    EXPECT_TRUE(ids.insert(id).second) << "repeated rule id " << id;
+    EXPECT_THAT(member_text(rule, "level"), ::testing::AnyOf("user", "project")) << id;
+    EXPECT_EQ(member(rule, "preset"), nullptr) << id << " would never reach a document";
+    const std::string category = member_text(rule, "category", "workflow");
+    EXPECT_TRUE(kCategories.count(category)) << id << ": " << category;
+    categories.insert(category);
+    EXPECT_TRUE(rule["rule"].is_string() && member_set(rule, "rule")) << id;
+    EXPECT_TRUE(rule["why"].is_string() && member_set(rule, "why")) << id;
+    if (const json* detail = member(rule, "detail")) {
+      EXPECT_TRUE(detail->is_string() || detail->is_array()) << id;
+    }
+    if (member_text(rule, "level") == "project") {
+      const json* engine = member(rule, "engine");
+      ASSERT_NE(engine, nullptr) << id << " is a project rule for every engine";
+      for (const json& e : engine->is_array() ? *engine : json::array({*engine})) {
+        EXPECT_THAT(e.get<std::string>(), ::testing::AnyOf("unity", "web", "flutter")) << id;
+        ++project_rules_per_engine[e.get<std::string>()];
+      }
+    }
+  }
+  EXPECT_EQ(categories, kCategories);
+  for (const char* engine : {"unity", "web", "flutter"}) {
+    EXPECT_GE(project_rules_per_engine[engine], 5) << engine;
+  }
+}
+
+TEST_F(ShippedDataTest, TheOverlayTranslatesEveryRuleAndNothingElse) {
+  ASSERT_TRUE(overlay().is_object());
+  std::set<std::string> ids;
+  for (const json& rule : data().rules) {
+    const std::string id = member_text(rule, "id");
+    ids.insert(id);
+    const json* entry = member(overlay(), id);
+    ASSERT_NE(entry, nullptr) << id << " has no English text";
+    EXPECT_TRUE(member_set(*entry, "rule")) << id;
+    EXPECT_TRUE(member_set(*entry, "why")) << id;
+    const json* korean = member(rule, "detail");
+    const json* english = member(*entry, "detail");
+    EXPECT_EQ(korean != nullptr, english != nullptr) << id;
+    if (korean != nullptr && english != nullptr) {
+      EXPECT_EQ(korean->type(), english->type()) << id;
+      if (korean->is_array()) {
+        EXPECT_EQ(korean->size(), english->size()) << id;
+      }
+    }
+  }
+  for (const auto& [id, entry] : overlay().items()) EXPECT_TRUE(ids.count(id)) << "stray " << id;
+}
+
+TEST_F(ShippedDataTest, DenyAtomsCoverAnyAndEachPlatformOnce) {
+  std::set<std::string> values;
+  std::map<std::string, int> per_scope;
+  for (const json& atom : data().atoms) {
+    EXPECT_EQ(member_text(atom, "kind"), "deny");
+    EXPECT_TRUE(atom["value"].is_string() && member_set(atom, "value"));
+    EXPECT_TRUE(values.insert(member_text(atom, "value")).second) << member_text(atom, "value");
+    const std::string scope = member_text(atom, "scope", "any");
+    EXPECT_THAT(scope, ::testing::AnyOf("any", "game", "web", "app"));
+    ++per_scope[scope];
+  }
+  for (const char* scope : {"any", "game", "web", "app"}) EXPECT_GE(per_scope[scope], 2) << scope;
+}
+
+}  // namespace
+}  // namespace zpx::compiler
