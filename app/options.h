@@ -1,0 +1,65 @@
+// The command line's options: their table and a parser that follows argparse's conventions.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace zpx::app {
+
+// One field per option, named after it with dashes as underscores.
+struct Options {
+  bool headless = false;
+  std::string platform = "game";
+  bool monetized = false;
+  bool accounts = false;
+  bool backend = false;
+  bool multiplayer = false;
+  std::string name = "MyProject";
+  std::optional<std::string> describe = std::nullopt;
+  bool no_coverage = false;
+  std::string lang;
+  std::optional<std::string> target = std::nullopt;
+  bool check_update = false;
+
+  friend bool operator==(const Options&, const Options&) = default;
+};
+
+enum class OptionKind { help, flag, value };
+
+// Where a parsed option lands in Options; the help option lands nowhere.
+using OptionField = std::variant<std::monostate, bool Options::*, std::string Options::*,
+                                 std::optional<std::string> Options::*>;
+
+struct OptionRow {
+  std::string_view short_name;  // empty for all but the help option
+  std::string_view name;
+  OptionKind kind;
+  std::vector<std::string_view> choices;  // empty: any value
+  std::optional<std::string> default_value;
+  std::string_view metavar;  // for a value without choices; choices show as {a,b,c}
+  std::string_view help;     // empty: the option is listed alone
+  OptionField field;
+};
+
+inline constexpr std::string_view PROGRAM_NAME = "zpx-env";
+inline constexpr std::string_view DESCRIPTION = "ZPX 환경 컴파일러 (GUI / headless).";
+
+// The option table in listing order, help first; `default_lang` is the default of --lang.
+std::vector<OptionRow> option_table(const std::string& default_lang);
+
+struct ParseOutcome {
+  enum class Kind { run, help, usage_error } kind;
+  Options options;  // meaningful only for run
+  // help: the whole help, for standard output (exit 0). usage_error: the usage and the
+  // "zpx-env: error: ..." line, for standard error (exit 2).
+  std::string text;
+};
+
+// Parses the arguments (without the program name) against a parser built afresh from
+// option_table(default_lang). Never throws for bad input: that is a usage_error outcome.
+ParseOutcome parse_options(const std::vector<std::string>& args, const std::string& default_lang);
+
+}  // namespace zpx::app
