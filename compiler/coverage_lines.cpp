@@ -1,0 +1,61 @@
+#include "compiler/documents.h"
+#include "compiler/value.h"
+
+namespace zpx::compiler {
+namespace {
+
+constexpr Bilingual DISAGREEMENT = {"교차검증 불일치", "cross-check disagreement"};
+constexpr Bilingual CONSERVATIVE_PICK = {"보수적 채택", "conservative pick"};
+constexpr Bilingual RESOLVE_WORD = {"해소", "resolve"};
+constexpr Bilingual BLOCKS_MARKER = {"[착수 차단]", "[BLOCKS START]"};
+constexpr std::string_view FIX_LINE_START = "\n     → ";
+
+std::string verdict_part(const json& item, std::string_view lang) {
+  const json* verdict = member(item, "verdict");
+  const CoverageVerdictRow* row = verdict == nullptr ? nullptr : coverage_verdict(*verdict);
+  const std::string label =
+      row != nullptr ? std::string(row->label.in(lang)) : member_text(item, "verdict");
+  const std::string_view icon = row != nullptr ? row->icon : OTHER_VERDICT_ICON;
+  return std::string(icon) + " " + member_text(item, "focus") + " — " + label;
+}
+
+// Only an explicit false is a disagreement; null means one tool alone named the focus.
+std::string disagreement_part(const json& item, std::string_view lang) {
+  const json* agree = member(item, "agree");
+  if (agree == nullptr || !agree->is_boolean() || agree->get<bool>()) return "";
+  return "  " + std::string(GAP_ICON) + std::string(DISAGREEMENT.in(lang)) + "(" +
+         member_text(item, "conflict") + " → " + std::string(CONSERVATIVE_PICK.in(lang)) + ")";
+}
+
+// The blocks marker only ever stands beside a fix.
+std::string fix_part(const json& item, std::string_view lang) {
+  const json* verdict = member(item, "verdict");
+  if (verdict == nullptr || !is_text(*verdict, "gap") || !member_set(item, "fix")) return "";
+  std::string part = std::string(FIX_LINE_START) + std::string(RESOLVE_WORD.in(lang)) + ": " +
+                     member_text(item, "fix");
+  if (member_set(item, "blocks")) part += " " + std::string(BLOCKS_MARKER.in(lang));
+  return part;
+}
+
+std::string coverage_line(const json& item, std::string_view lang) {
+  std::string line = verdict_part(item, lang);
+  if (member_set(item, "by")) line += " (" + member_text(item, "by") + ")";
+  line += disagreement_part(item, lang);
+  if (member_set(item, "note")) line += " · " + member_text(item, "note");
+  line += fix_part(item, lang);
+  return line;
+}
+
+}  // namespace
+
+std::vector<std::string> coverage_lines(const json& coverage, std::string_view lang) {
+  std::vector<std::string> lines;
+  // A mapping would iterate as its values; only a list holds items.
+  if (!coverage.is_array()) return lines;
+  for (const json& item : coverage) {
+    if (item.is_object()) lines.push_back(coverage_line(item, lang));
+  }
+  return lines;
+}
+
+}  // namespace zpx::compiler

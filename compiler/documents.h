@@ -1,0 +1,211 @@
+// The three documents of an environment (CLAUDE.md, .claude/settings.json, ZPX_SETUP.md),
+// their fixed tables, the text form of a coverage list, and writing them with backups.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compiler/error.h"
+#include "compiler/json.h"
+#include "compiler/overlay.h"
+#include "compiler/types.h"
+
+namespace zpx::compiler {
+
+// True only for exactly "en"; every other language value means Korean.
+constexpr bool is_english(std::string_view lang) { return lang == "en"; }
+
+// A fixed text in both output languages.
+struct Bilingual {
+  std::string_view ko;
+  std::string_view en;
+
+  constexpr std::string_view in(std::string_view lang) const { return is_english(lang) ? en : ko; }
+};
+
+struct CategoryRow {
+  std::string_view key;
+  Bilingual label;
+};
+
+// CATEGORY_ORDER with CAT_LBL and CAT_LBL_EN in one table, rows in the order of the document.
+inline constexpr std::array<CategoryRow, 8> CATEGORY_ORDER = {{
+    {"safety", {"안전", "Safety"}},
+    {"forbidden", {"금지 사항", "Forbidden"}},
+    {"process", {"작업 방식", "How to work"}},
+    {"naming", {"네이밍", "Naming"}},
+    {"coding-style", {"코딩 스타일", "Coding style"}},
+    {"tooling", {"도구", "Tooling"}},
+    {"response-style", {"응답 스타일", "Response style"}},
+    {"workflow", {"워크플로우", "Workflow"}},
+}};
+
+struct DomainRow {
+  std::string_view domain;
+  Bilingual label;
+};
+
+// DOM_LBL and DOM_LBL_EN in one table.
+inline constexpr std::array<DomainRow, 5> DOMAIN_LABELS = {{
+    {"common", {"공통", "Common"}},
+    {"cross", {"횡단", "Cross"}},
+    {"game", {"게임", "Game"}},
+    {"web", {"웹", "Web"}},
+    {"app", {"앱", "App"}},
+}};
+
+struct CoverageVerdictRow {
+  std::string_view verdict;
+  std::string_view icon;
+  Bilingual label;
+};
+
+// U+26A0 U+FE0F: the gap icon wherever a document shows it.
+inline constexpr std::string_view GAP_ICON = "\u26A0\uFE0F";
+
+// COV_ICON, COV_LBL and COV_LBL_EN in one table.
+inline constexpr std::array<CoverageVerdictRow, 3> COVERAGE_VERDICTS = {{
+    {"role", "✅", {"직종 스킬로 덮임", "covered by a role skill"}},
+    {"ecosystem", "🔌", {"생태계로 덮임", "covered by the ecosystem"}},
+    {"gap", GAP_ICON, {"갭 — 스킬 필요", "gap — needs a skill"}},
+}};
+
+// The icon of every other verdict, an absent one included; such verdicts have no label.
+inline constexpr std::string_view OTHER_VERDICT_ICON = "•";
+
+struct SkillTagRow {
+  std::string_view verdict;
+  Bilingual tag;
+};
+
+// The setup guide's tag of a skill by its ecosystem verdict; other verdicts have none.
+inline constexpr std::array<SkillTagRow, 3> SKILL_TAGS = {{
+    {"delegate", {"생태계", "ecosystem"}},
+    {"partial", {"델타", "delta"}},
+    {"keep", {"고유", "own"}},
+}};
+
+struct QuarrunPackRow {
+  std::string_view platform;
+  std::string_view pack;
+};
+
+inline constexpr std::array<QuarrunPackRow, 3> QUARRUN_PACKS = {{
+    {"game", "quarrun-game"},
+    {"web", "quarrun-web"},
+    {"app", "quarrun-app"},
+}};
+
+// The label of a category key of CATEGORY_ORDER, or nothing for any other key.
+constexpr std::optional<std::string_view> category_label(std::string_view key,
+                                                         std::string_view lang) {
+  for (const CategoryRow& row : CATEGORY_ORDER) {
+    if (row.key == key) return row.label.in(lang);
+  }
+  return std::nullopt;
+}
+
+// The label of a role domain, or nothing for a domain outside DOMAIN_LABELS.
+constexpr std::optional<std::string_view> domain_label(std::string_view domain,
+                                                       std::string_view lang) {
+  for (const DomainRow& row : DOMAIN_LABELS) {
+    if (row.domain == domain) return row.label.in(lang);
+  }
+  return std::nullopt;
+}
+
+// The row of a coverage verdict, or nullptr for any other value (not text included).
+inline const CoverageVerdictRow* coverage_verdict(const json& verdict) {
+  if (!verdict.is_string()) return nullptr;
+  for (const CoverageVerdictRow& row : COVERAGE_VERDICTS) {
+    if (row.verdict == verdict.get_ref<const std::string&>()) return &row;
+  }
+  return nullptr;
+}
+
+// The tag of a skill's verdict, or nothing when the verdict has none.
+constexpr std::optional<std::string_view> skill_tag(std::string_view verdict,
+                                                    std::string_view lang) {
+  for (const SkillTagRow& row : SKILL_TAGS) {
+    if (row.verdict == verdict) return row.tag.in(lang);
+  }
+  return std::nullopt;
+}
+
+// The quarrun pack of a platform. Fails with zpx::Error for a platform outside the three.
+inline std::string_view quarrun_pack(std::string_view platform) {
+  for (const QuarrunPackRow& row : QUARRUN_PACKS) {
+    if (row.platform == platform) return row.pack;
+  }
+  throw Error("unknown platform \"" + std::string(platform) + "\" (expected game, web or app)");
+}
+
+// The relative names of the documents, in their fixed order.
+inline constexpr std::string_view CLAUDE_MD = "CLAUDE.md";
+inline constexpr std::string_view SETTINGS_JSON = ".claude/settings.json";
+inline constexpr std::string_view SETUP_MD = "ZPX_SETUP.md";
+
+// The field ("rule", "why" or "detail") of rule `r` in `lang`: for English the value in the
+// rule's overlay entry when that entry is set and holds the field non-null (empty text too),
+// else the rule's own; null when absent. `overlay` is the overlay's rules, read only for
+// English. Fails with zpx::Error when an English lookup meets an overlay that is no mapping.
+json _atom(const json& r, std::string_view field, std::string_view lang, const json& overlay);
+
+// The same with the program's overlay (_rules_i18n), which only English reads.
+json _atom(const json& r, std::string_view field, std::string_view lang);
+
+// The rules document of the selected rules, ending in one line feed. `overlay` as for _atom.
+std::string compile_claude_md(const std::vector<json>& selected, std::string_view name,
+                              std::string_view engine, std::string_view ptype,
+                              std::string_view lang, const json& overlay);
+
+// The same with the program's overlay, which only English reads.
+std::string compile_claude_md(const std::vector<json>& selected, std::string_view name,
+                              std::string_view engine, std::string_view ptype,
+                              std::string_view lang = "ko");
+
+// The permission settings: the deny values of the atoms in `scope` (a platform) as JSON, or
+// "{}\n" when there are none.
+std::string compile_settings(const std::vector<json>& atoms, std::string_view scope);
+
+// The setup guide. `coverage` is a coverage list or null. Fails with zpx::Error for a
+// platform outside the three.
+std::string build_setup_md(const std::vector<RoleEntry>& roles, std::string_view name,
+                           std::string_view platform, const json& coverage,
+                           std::string_view lang = "ko");
+
+// One display text per item of `coverage` that is a mapping; nothing for a value that is not
+// a set list. Never fails on missing keys.
+std::vector<std::string> coverage_lines(const json& coverage, std::string_view lang = "ko");
+
+// Where compile_env reads from: the resource base folder and the English overlay (nullptr
+// means the program's own, _rules_i18n).
+struct DataSource {
+  std::filesystem::path base;
+  const EnglishOverlay* overlay = nullptr;
+};
+
+// Loads the data under `source.base` and renders the three documents; writes nothing. A
+// `coverage` that is not set (null by default) gives an empty coverage list. Fails as _load
+// does, and with zpx::Error for a platform outside the three.
+CompileResult compile_env(const DataSource& source, const Profile& profile, std::string_view name,
+                          const std::optional<std::string>& preset = std::nullopt,
+                          const json& coverage = json(), std::string_view lang = "ko");
+
+// The same from the program's resource base and overlay.
+CompileResult compile_env(const Profile& profile, std::string_view name,
+                          const std::optional<std::string>& preset = std::nullopt,
+                          const json& coverage = json(), std::string_view lang = "ko");
+
+// Writes every document of `result` under `target` (UTF-8, the platform's line ends), keeping
+// a text copy of each file it replaces as "<name>.bak", each file replaced atomically.
+// Returns the relative names written, in order. Fails with zpx::Error naming the file at the
+// first one it cannot handle; the files before it stay written.
+std::vector<std::string> write_env(const std::filesystem::path& target,
+                                   const CompileResult& result);
+
+}  // namespace zpx::compiler

@@ -1,0 +1,174 @@
+#include <algorithm>
+
+#include "compiler/documents.h"
+#include "compiler/template_text.h"
+#include "compiler/text.h"
+#include "compiler/value.h"
+
+namespace zpx::compiler {
+namespace {
+
+constexpr std::string_view TITLE_LINE = "# CLAUDE.md — {name}";
+constexpr Bilingual HEADER_LINE = {
+    "> ZPX 자동 생성 (engine={engine}, ptype={ptype}, 규칙 {count}개).",
+    "> ZPX auto-generated (engine={engine}, ptype={ptype}, {count} rules).",
+};
+constexpr Bilingual MANDATORY_MARKER = {"**[필수]**", "**[MUST]**"};
+constexpr Bilingual RECOMMENDED_MARKER = {"[권장]", "[recommended]"};
+constexpr Bilingual REASON_WORD = {"이유", "reason"};
+constexpr std::string_view DEFAULT_CATEGORY = "workflow";
+constexpr std::string_view DETAIL_INDENT = "  ";
+
+using Lines = std::vector<std::string>;
+
+struct Group {
+  json key;
+  std::vector<const json*> rules;
+};
+
+// An absent category means "workflow"; a null one stays null and so forms its own group.
+json category_of(const json& rule) {
+  const json* category = member(rule, "category");
+  return category == nullptr ? json(DEFAULT_CATEGORY) : *category;
+}
+
+std::vector<Group> group_by_category(const std::vector<json>& selected) {
+  std::vector<Group> groups;
+  for (const json& rule : selected) {
+    json key = category_of(rule);
+    auto group =
+        std::find_if(groups.begin(), groups.end(), [&key](const Group& g) { return g.key == key; });
+    if (group == groups.end()) group = groups.insert(groups.end(), Group{std::move(key), {}});
+    group->rules.push_back(&rule);
+  }
+  return groups;
+}
+
+// The place of a category in CATEGORY_ORDER; every other key comes after all of them.
+std::size_t category_rank(const json& key) {
+  for (std::size_t i = 0; i < CATEGORY_ORDER.size(); ++i) {
+    if (is_text(key, CATEGORY_ORDER[i].key)) return i;
+  }
+  return CATEGORY_ORDER.size();
+}
+
+std::vector<Group> ordered_groups(const std::vector<json>& selected) {
+  std::vector<Group> groups = group_by_category(selected);
+  // Stable, so the other categories keep the order of their first occurrence.
+  std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
+    return category_rank(a.key) < category_rank(b.key);
+  });
+  return groups;
+}
+
+std::string heading_label(const json& key, std::string_view lang) {
+  if (key.is_string()) {
+    if (auto label = category_label(key.get_ref<const std::string&>(), lang)) {
+      return std::string(*label);
+    }
+  }
+  return display_text(key);
+}
+
+bool is_mandatory(const json& rule) {
+  const json* severity = member(rule, "severity");
+  return severity != nullptr && is_text(*severity, "must");
+}
+
+void sort_rules(std::vector<const json*>& rules) {
+  // std::string compares bytes as unsigned, and UTF-8 byte order is code-point order.
+  std::stable_sort(rules.begin(), rules.end(), [](const json* a, const json* b) {
+    const bool must_a = is_mandatory(*a);
+    const bool must_b = is_mandatory(*b);
+    if (must_a != must_b) return must_a;
+    return member_text(*a, "id") < member_text(*b, "id");
+  });
+}
+
+std::string set_text(const json& value) { return is_set(value) ? display_text(value) : ""; }
+
+// Only trailing line feeds go; other trailing white space stays.
+Lines detail_pieces(const json& detail) {
+  if (detail.is_array()) {
+    Lines pieces;
+    for (const json& element : detail) pieces.push_back(set_text(element));
+    return pieces;
+  }
+  std::string text = display_text(detail);
+  text.erase(text.find_last_not_of('\n') + 1);
+  Lines pieces;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    pieces.push_back(text.substr(start, end - start));
+  }
+  pieces.push_back(text.substr(start));
+  return pieces;
+}
+
+void append_detail(Lines& lines, const json& detail) {
+  lines.emplace_back();
+  for (const std::string& piece : detail_pieces(detail)) {
+    lines.push_back(piece.empty() ? std::string() : std::string(DETAIL_INDENT) + piece);
+  }
+  lines.emplace_back();
+}
+
+void append_rule(Lines& lines, const json& rule, std::string_view lang, const json& overlay) {
+  const Bilingual& marker = is_mandatory(rule) ? MANDATORY_MARKER : RECOMMENDED_MARKER;
+  lines.push_back("- " + std::string(marker.in(lang)) + " " +
+                  set_text(_atom(rule, "rule", lang, overlay)));
+  const json why = _atom(rule, "why", lang, overlay);
+  if (is_set(why)) {
+    lines.push_back("  - " + std::string(REASON_WORD.in(lang)) + ": " + display_text(why));
+  }
+  const json detail = _atom(rule, "detail", lang, overlay);
+  if (is_set(detail)) append_detail(lines, detail);
+}
+
+void append_group(Lines& lines, Group& group, std::string_view lang, const json& overlay) {
+  lines.push_back("## " + heading_label(group.key, lang));
+  lines.emplace_back();
+  sort_rules(group.rules);
+  for (const json* rule : group.rules) append_rule(lines, *rule, lang, overlay);
+  lines.emplace_back();
+}
+
+std::string join_lines(const Lines& lines) {
+  std::string text;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) text += '\n';
+    text += lines[i];
+  }
+  return text;
+}
+
+const json& no_overlay() {
+  static const json empty = json::object();
+  return empty;
+}
+
+}  // namespace
+
+std::string compile_claude_md(const std::vector<json>& selected, std::string_view name,
+                              std::string_view engine, std::string_view ptype,
+                              std::string_view lang, const json& overlay) {
+  const std::string count = std::to_string(selected.size());
+  Lines lines = {
+      fill_template(TITLE_LINE, {{"name", name}}),
+      "",
+      fill_template(HEADER_LINE.in(lang), {{"engine", engine}, {"ptype", ptype}, {"count", count}}),
+      "",
+  };
+  for (Group& group : ordered_groups(selected)) append_group(lines, group, lang, overlay);
+  return std::string(trim_end(join_lines(lines))) + "\n";
+}
+
+std::string compile_claude_md(const std::vector<json>& selected, std::string_view name,
+                              std::string_view engine, std::string_view ptype,
+                              std::string_view lang) {
+  // Korean must never read the overlay file.
+  const json& overlay = is_english(lang) ? _rules_i18n() : no_overlay();
+  return compile_claude_md(selected, name, engine, ptype, lang, overlay);
+}
+
+}  // namespace zpx::compiler

@@ -1,0 +1,107 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "compiler/documents.h"
+#include "compiler/project_data.h"
+#include "tests/compiler/documents/document_fixture.h"
+#include "tests/support/test_support.h"
+
+namespace zpx::testing {
+namespace {
+
+using compiler::CompileResult;
+using compiler::DataSource;
+using compiler::EnglishOverlay;
+using compiler::Profile;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+class CompileEnv : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    load_built_yaml_module();
+    copy_tree(fixtures_dir() / "base", data_.path());
+  }
+
+  void add_layer(const std::string& layer) { copy_tree(fixtures_dir() / layer, data_.path()); }
+
+  CompileResult compile(const Profile& profile, const json& coverage = json(),
+                        const std::string& lang = "ko",
+                        const std::optional<std::string>& preset = std::nullopt,
+                        const std::string& name = "Game X") {
+    return compiler::compile_env(DataSource{data_.path(), &overlay_}, profile, name, preset,
+                                 coverage, lang);
+  }
+
+  TempDir data_;
+  EnglishOverlay overlay_{data_ / compiler::OVERLAY_FILE};
+};
+
+std::vector<std::string> names_of(const CompileResult& result) {
+  std::vector<std::string> names;
+  for (const auto& file : result.files) names.push_back(file.first);
+  return names;
+}
+
+std::vector<std::string> role_names(const CompileResult& result) {
+  std::vector<std::string> names;
+  for (const auto& role : result.roles) names.push_back(role.name.get<std::string>());
+  return names;
+}
+
+TEST_F(CompileEnv, ResultHoldsRolesFilesInOrderAndRuleCount) {
+  add_layer("setup_tally");
+  add_layer("categories");
+  const CompileResult result = compile(Profile{"game", true, false, false, false});
+  EXPECT_THAT(role_names(result),
+              ElementsAre("공통 리드", "게임 디자이너", "게임 프로그래머", "작가", "수익화"));
+  EXPECT_THAT(names_of(result), ElementsAre("CLAUDE.md", ".claude/settings.json", "ZPX_SETUP.md"));
+  EXPECT_EQ(result.rule_count, 9u);
+  EXPECT_EQ(result.coverage, json::array());
+}
+
+TEST_F(CompileEnv, CoverageIsPassedThroughWhole) {
+  const json coverage = json::parse(R"([{"focus": "A", "verdict": "gap"}, "x"])");
+  EXPECT_EQ(compile(Profile{"web"}, coverage).coverage, coverage);
+  EXPECT_EQ(compile(Profile{"web"}, json::array()).coverage, json::array());
+}
+
+TEST_F(CompileEnv, PresetSelectsItsOwnRules) {
+  add_layer("preset");
+  EXPECT_EQ(compile(Profile{"game"}).rule_count, 2u);
+  EXPECT_EQ(compile(Profile{"game"}, json(), "ko", "p1").rule_count, 3u);
+  EXPECT_EQ(compile(Profile{"game"}, json(), "ko", "p2").rule_count, 2u);
+}
+
+// The overlay is read once per process, so a Korean compile that read it would freeze it
+// before the file exists.
+TEST_F(CompileEnv, KoreanNeverReadsTheOverlay) {
+  add_layer("english_rules");
+  const CompileResult korean = compile(Profile{"game"});
+  copy_tree(fixtures_dir() / "english_overlay", data_.path());
+  const CompileResult english = compile(Profile{"game"}, json(), "en");
+  EXPECT_EQ(document(korean, "CLAUDE.md"), expected_file("korean_texts", "CLAUDE.md"));
+  EXPECT_EQ(document(english, "CLAUDE.md"), expected_file("english", "CLAUDE.md"));
+}
+
+TEST_F(CompileEnv, OverlayThatIsNoMappingFailsEnglishOnly) {
+  add_layer("english_rules");
+  write_file(data_ / compiler::OVERLAY_FILE, "rules:\n  - e1\n");
+  EXPECT_NO_THROW(compile(Profile{"game"}));
+  EXPECT_THROW(compile(Profile{"game"}, json(), "en"), Error);
+}
+
+TEST_F(CompileEnv, MissingRuleCatalogueFails) {
+  std::filesystem::remove(data_ / compiler::RULES_FILE);
+  try {
+    compile(Profile{"game"});
+    FAIL() << "no error";
+  } catch (const Error& e) {
+    EXPECT_THAT(e.what(), HasSubstr("config/rules.yaml"));
+  }
+}
+
+TEST_F(CompileEnv, UnknownPlatformFails) { EXPECT_THROW(compile(Profile{"desktop"}), Error); }
+
+}  // namespace
+}  // namespace zpx::testing

@@ -1,0 +1,43 @@
+#include "tests/compiler/documents/document_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include "compiler/json_reader.h"
+#include "compiler/project_data.h"
+#include "tests/support/test_support.h"
+
+namespace zpx::testing {
+
+std::filesystem::path fixtures_dir() { return std::filesystem::path(ZPX_TESTS_DIR) / "fixtures"; }
+
+std::string case_name(const ::testing::TestParamInfo<DocumentCase>& info) {
+  return info.param.name;
+}
+
+std::string expected_file(const std::string& expected, const std::string& file) {
+  return read_file(std::filesystem::path(ZPX_TESTS_DIR) / "expected" / expected / file);
+}
+
+compiler::CompileResult compile_case(const DocumentCase& c) {
+  load_built_yaml_module();
+  TempDir data;
+  copy_tree(fixtures_dir() / "base", data.path());
+  for (const std::string& layer : c.layers) copy_tree(fixtures_dir() / layer, data.path());
+  json coverage;
+  if (std::filesystem::exists(data / "coverage.json")) {
+    coverage = parse_json_or_throw(read_file(data / "coverage.json"), "coverage.json");
+  }
+  const compiler::EnglishOverlay overlay(data / compiler::OVERLAY_FILE);
+  return compiler::compile_env(compiler::DataSource{data.path(), &overlay}, c.profile, c.project,
+                               std::nullopt, coverage, c.lang);
+}
+
+std::string document(const compiler::CompileResult& result, const std::string& relative) {
+  for (const auto& [file, text] : result.files) {
+    if (file == relative) return text;
+  }
+  ADD_FAILURE() << "no document " << relative;
+  return {};
+}
+
+}  // namespace zpx::testing

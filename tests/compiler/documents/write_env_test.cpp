@@ -1,0 +1,178 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+#include "compiler/documents.h"
+#include "compiler/text.h"
+#include "compiler/text_file.h"
+#include "tests/support/test_support.h"
+
+namespace zpx::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using compiler::CompileResult;
+using compiler::write_env;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+CompileResult result_of(const std::string& claude, const std::string& settings,
+                        const std::string& setup) {
+  CompileResult result;
+  result.files = {
+      {"CLAUDE.md", claude}, {".claude/settings.json", settings}, {"ZPX_SETUP.md", setup}};
+  return result;
+}
+
+const CompileResult kFirst = result_of("# 첫 규칙\n\n- 하나\n", "{}\n", "# 첫 셋업\n\n");
+const CompileResult kSecond = result_of("# 둘째 규칙\n", "{\n  \"a\": 1\n}\n", "# 둘째 셋업\n");
+const CompileResult kThird = result_of("# 셋째\n", "{}\n", "# 셋째 셋업\n");
+
+// Every file and folder under `dir`, relative, with forward slashes.
+std::set<std::string> entries(const fs::path& dir) {
+  std::set<std::string> found;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    found.insert(fs::relative(entry.path(), dir).generic_string());
+  }
+  return found;
+}
+
+// A text as this platform's text files hold it.
+std::string on_disk(const std::string& text) {
+  return replace_all(text, "\n", platform_line_end());
+}
+
+std::string shown(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+// The error of `write`, which must fail.
+std::string error_of(const std::function<void()>& write) {
+  try {
+    write();
+  } catch (const Error& e) {
+    return e.what();
+  }
+  ADD_FAILURE() << "no error";
+  return {};
+}
+
+TEST(WriteEnv, CreatesANewNestedFolder) {
+  TempDir dir;
+  const fs::path target = dir / "new/nested/project";
+  EXPECT_THAT(write_env(target, kFirst),
+              ElementsAre("CLAUDE.md", ".claude/settings.json", "ZPX_SETUP.md"));
+  EXPECT_EQ(entries(target), (std::set<std::string>{"CLAUDE.md", ".claude", ".claude/settings.json",
+                                                    "ZPX_SETUP.md"}));
+  EXPECT_EQ(read_file(target / "CLAUDE.md"), on_disk("# 첫 규칙\n\n- 하나\n"));
+  EXPECT_EQ(read_file(target / ".claude" / "settings.json"), on_disk("{}\n"));
+  EXPECT_EQ(read_file(target / "ZPX_SETUP.md"), on_disk("# 첫 셋업\n\n"));
+}
+
+TEST(WriteEnv, SecondWriteKeepsThePreviousTextsAsBackups) {
+  TempDir dir;
+  write_env(dir.path(), kFirst);
+  EXPECT_THAT(write_env(dir.path(), kSecond),
+              ElementsAre("CLAUDE.md", ".claude/settings.json", "ZPX_SETUP.md"));
+  EXPECT_EQ(
+      entries(dir.path()),
+      (std::set<std::string>{"CLAUDE.md", "CLAUDE.md.bak", ".claude", ".claude/settings.json",
+                             ".claude/settings.json.bak", "ZPX_SETUP.md", "ZPX_SETUP.md.bak"}));
+  EXPECT_EQ(read_file(dir / "CLAUDE.md"), on_disk("# 둘째 규칙\n"));
+  EXPECT_EQ(read_file(dir / "CLAUDE.md.bak"), on_disk("# 첫 규칙\n\n- 하나\n"));
+  EXPECT_EQ(read_file(dir / ".claude/settings.json"), on_disk("{\n  \"a\": 1\n}\n"));
+  EXPECT_EQ(read_file(dir / ".claude/settings.json.bak"), on_disk("{}\n"));
+  EXPECT_EQ(read_file(dir / "ZPX_SETUP.md"), on_disk("# 둘째 셋업\n"));
+  EXPECT_EQ(read_file(dir / "ZPX_SETUP.md.bak"), on_disk("# 첫 셋업\n\n"));
+}
+
+TEST(WriteEnv, ThirdWriteReplacesTheBackups) {
+  TempDir dir;
+  write_env(dir.path(), kFirst);
+  write_env(dir.path(), kSecond);
+  write_env(dir.path(), kThird);
+  EXPECT_EQ(entries(dir.path()).size(), 7u);
+  EXPECT_EQ(read_file(dir / "CLAUDE.md.bak"), on_disk("# 둘째 규칙\n"));
+  EXPECT_EQ(read_file(dir / ".claude/settings.json.bak"), on_disk("{\n  \"a\": 1\n}\n"));
+  EXPECT_EQ(read_file(dir / "ZPX_SETUP.md.bak"), on_disk("# 둘째 셋업\n"));
+}
+
+// The backup holds the text, so foreign line ends become this platform's.
+TEST(WriteEnv, BackupIsATextCopy) {
+  TempDir dir;
+  write_file(dir / "CLAUDE.md", "옛 줄\r\n둘째\r셋째");
+  write_env(dir.path(), kFirst);
+  EXPECT_EQ(read_file(dir / "CLAUDE.md.bak"), on_disk("옛 줄\n둘째\n셋째"));
+}
+
+TEST(WriteEnv, TargetThatIsAFileFails) {
+  TempDir dir;
+  write_file(dir / "project", "a file");
+  const std::string error = error_of([&] { write_env(dir / "project", kFirst); });
+  EXPECT_THAT(error, HasSubstr(shown(dir / "project" / "CLAUDE.md") + ":"));
+  EXPECT_EQ(entries(dir.path()), std::set<std::string>{"project"});
+  EXPECT_EQ(read_file(dir / "project"), "a file");
+}
+
+// A failing file stops the writing: what came before stays, nothing after is touched, and no
+// temporary or half-written file is left behind.
+struct FailureCase {
+  std::string name;
+  std::vector<std::pair<std::string, std::string>> before;  // files made first
+  std::string failing;                                      // the file the error names
+  std::set<std::string> after;
+  std::vector<std::pair<std::string, std::string>> contents_after;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+
+class WriteEnvFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(WriteEnvFailure, StopsAtTheFileAndNamesIt) {
+  const FailureCase& c = GetParam();
+  TempDir dir;
+  for (const auto& [file, bytes] : c.before) write_file(dir / file, bytes);
+  const std::string error = error_of([&] { write_env(dir.path(), kFirst); });
+  EXPECT_THAT(error, HasSubstr(shown(dir / c.failing) + ":"));
+  EXPECT_EQ(entries(dir.path()), c.after);
+  for (const auto& [file, bytes] : c.contents_after) {
+    EXPECT_EQ(read_file(dir / file), bytes) << file;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WriteEnvFailure,
+    ::testing::Values(FailureCase{"document_is_a_folder",
+                                  {{"CLAUDE.md/keep", "k"}},
+                                  "CLAUDE.md",
+                                  {"CLAUDE.md", "CLAUDE.md/keep"},
+                                  {{"CLAUDE.md/keep", "k"}}},
+                      FailureCase{"document_is_not_utf8",
+                                  {{"CLAUDE.md", "old \xC3\x28 text"}},
+                                  "CLAUDE.md",
+                                  {"CLAUDE.md"},
+                                  {{"CLAUDE.md", "old \xC3\x28 text"}}},
+                      FailureCase{"backup_cannot_be_written",
+                                  {{"CLAUDE.md", "old\n"}, {"CLAUDE.md.bak/x", "b"}},
+                                  "CLAUDE.md.bak",
+                                  {"CLAUDE.md", "CLAUDE.md.bak", "CLAUDE.md.bak/x"},
+                                  {{"CLAUDE.md", "old\n"}, {"CLAUDE.md.bak/x", "b"}}},
+                      FailureCase{"later_document_is_not_utf8",
+                                  {{".claude/settings.json", "\xFF"}},
+                                  ".claude/settings.json",
+                                  {"CLAUDE.md", ".claude", ".claude/settings.json"},
+                                  {{"CLAUDE.md", on_disk("# 첫 규칙\n\n- 하나\n")},
+                                   {".claude/settings.json", "\xFF"}}},
+                      FailureCase{"claude_folder_is_a_file",
+                                  {{".claude", "not a folder"}},
+                                  ".claude/settings.json",
+                                  {"CLAUDE.md", ".claude"},
+                                  {{"CLAUDE.md", on_disk("# 첫 규칙\n\n- 하나\n")},
+                                   {".claude", "not a folder"}}}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace zpx::testing
