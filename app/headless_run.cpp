@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "compiler/documents.h"
+#include "compiler/text_file.h"
 #include "compiler/value.h"
 
 namespace zpx::app {
@@ -55,7 +56,7 @@ int run_headless(const Options& options, std::ostream& out, std::ostream& err) {
     print_summary(result, out);
     print_coverage(result.coverage, out);
     if (options.target && !options.target->empty()) {
-      const std::vector<std::string> files = compiler::write_env(*options.target, result);
+      const std::vector<std::string> files = compiler::write_env(utf8_path(*options.target), result);
       print_written(files, *options.target, out);
     }
     out.flush();

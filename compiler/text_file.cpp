@@ -29,6 +29,10 @@ std::string read_text_file(const std::filesystem::path& path, const std::string&
   return normalize_line_ends(raw);
 }
 
+std::filesystem::path utf8_path(std::string_view text) {
+  return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
 std::string to_platform_line_ends(std::string_view text) {
   const std::string_view end = platform_line_end();
   if (end == "\n") return std::string(text);

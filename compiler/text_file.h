@@ -14,6 +14,9 @@ std::string read_text_file(const std::filesystem::path& path, const std::string&
 // LF line ends turned into the platform's.
 std::string to_platform_line_ends(std::string_view text);
 
+// A path from UTF-8 text, whatever the platform's narrow encoding is.
+std::filesystem::path utf8_path(std::string_view text);
+
 // The platform's line end: "\r\n" on Windows, "\n" elsewhere.
 std::string_view platform_line_end();
 

@@ -206,6 +206,8 @@ struct UsageCase {
   const char* error;
 };
 
+void PrintTo(const UsageCase& c, std::ostream* out) { *out << c.name; }
+
 class UsageErrorCliTest : public ::testing::TestWithParam<UsageCase> {};
 
 TEST_P(UsageErrorCliTest, PrintsUsageAndErrorOnStandardErrorWithStatusTwo) {

@@ -20,6 +20,8 @@ struct LangRow {
   std::string expected;
 };
 
+void PrintTo(const LangRow& row, std::ostream* out) { *out << row.name; }
+
 class DefaultLangFromTest : public ::testing::TestWithParam<LangRow> {};
 
 TEST_P(DefaultLangFromTest, ChoosesTheLanguage) {

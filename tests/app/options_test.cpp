@@ -59,6 +59,8 @@ struct RunRow {
   Options expected;
 };
 
+void PrintTo(const RunRow& row, std::ostream* out) { *out << row.name; }
+
 class RunTest : public ::testing::TestWithParam<RunRow> {};
 
 TEST_P(RunTest, ParsesIntoOptions) {
@@ -176,6 +178,8 @@ struct ErrorRow {
   std::string message;
 };
 
+void PrintTo(const ErrorRow& row, std::ostream* out) { *out << row.name; }
+
 class UsageErrorTest : public ::testing::TestWithParam<ErrorRow> {};
 
 TEST_P(UsageErrorTest, ReportsTheUsageAndTheError) {
@@ -263,6 +267,8 @@ struct HelpRow {
   std::string name;
   Args args;
 };
+
+void PrintTo(const HelpRow& row, std::ostream* out) { *out << row.name; }
 
 class HelpTest : public ::testing::TestWithParam<HelpRow> {};
 

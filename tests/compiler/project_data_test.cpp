@@ -74,6 +74,8 @@ struct RegistryCase {
   const char* target;
 };
 
+void PrintTo(const RegistryCase& c, std::ostream* out) { *out << c.name; }
+
 class RegistryTest : public ProjectDataTest, public ::testing::WithParamInterface<RegistryCase> {};
 
 TEST_P(RegistryTest, SplitsAtTheFirstColon) {
@@ -122,6 +124,8 @@ struct FailureCase {
   const char* content;  // nullptr: the file is removed
   const char* message;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
 
 class LoadFailureTest : public ProjectDataTest, public ::testing::WithParamInterface<FailureCase> {};
 

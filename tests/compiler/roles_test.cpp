@@ -51,6 +51,8 @@ struct CrossCase {
   std::vector<std::string> cross;
 };
 
+void PrintTo(const CrossCase& c, std::ostream* out) { *out << c.name; }
+
 class CrossRoleTest : public ::testing::TestWithParam<CrossCase> {};
 
 TEST_P(CrossRoleTest, SelectsThePredicatesThatHoldInBlueprintOrder) {
@@ -137,6 +139,8 @@ struct BadBlueprintCase {
   const char* blueprint;
   const char* message;
 };
+
+void PrintTo(const BadBlueprintCase& c, std::ostream* out) { *out << c.name; }
 
 class BadBlueprintTest : public ::testing::TestWithParam<BadBlueprintCase> {};
 

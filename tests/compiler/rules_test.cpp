@@ -18,6 +18,8 @@ struct MatchCase {
   bool match;
 };
 
+void PrintTo(const MatchCase& c, std::ostream* out) { *out << c.name; }
+
 class MatchTest : public ::testing::TestWithParam<MatchCase> {};
 
 TEST_P(MatchTest, MatchesExactly) {

@@ -13,6 +13,8 @@ struct SetCase {
   bool set;
 };
 
+void PrintTo(const SetCase& c, std::ostream* out) { *out << c.name; }
+
 class IsSetTest : public ::testing::TestWithParam<SetCase> {};
 
 TEST_P(IsSetTest, FollowsTheSetRule) { EXPECT_EQ(is_set(GetParam().value), GetParam().set); }
