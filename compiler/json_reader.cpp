@@ -192,8 +192,14 @@ class Reader {
       }
       if (static_cast<unsigned char>(c) < 0x20) fail("raw control character in a string");
       if (c != '\\') {
-        out += c;
-        ++pos_;
+        // Copy the plain run up to the next quote, escape or control character at once.
+        std::size_t end = pos_ + 1;
+        while (end < text_.size() && text_[end] != '"' && text_[end] != '\\' &&
+               static_cast<unsigned char>(text_[end]) >= 0x20) {
+          ++end;
+        }
+        out.append(text_.substr(pos_, end - pos_));
+        pos_ = end;
         continue;
       }
       ++pos_;

@@ -30,8 +30,8 @@ json as_document(json document, const char* name) {
 }
 
 // The top-level list `key`: empty when absent, an error when present but not a list of mappings.
-std::vector<json> top_level_list(const json& document, std::string_view key, const char* name) {
-  const json* value = member(document, key);
+std::vector<json> top_level_list(json document, std::string_view key, const char* name) {
+  json* value = document.is_object() && document.contains(key) ? &document[std::string(key)] : nullptr;
   if (value == nullptr) return {};
   const std::string where = std::string(name) + ": " + std::string(key);
   if (!value->is_array()) throw Error(where + " is not a list");
@@ -41,7 +41,7 @@ std::vector<json> top_level_list(const json& document, std::string_view key, con
     if (!(*value)[i].is_object()) {
       throw Error(where + "[" + std::to_string(i) + "] is not a mapping");
     }
-    items.push_back((*value)[i]);
+    items.push_back(std::move((*value)[i]));
   }
   return items;
 }
@@ -64,8 +64,8 @@ EcosystemMap load_registry(const std::filesystem::path& base) {
   EcosystemMap map;
   std::error_code ec;
   if (!std::filesystem::exists(base / REGISTRY_FILE, ec)) return map;
-  const json document = load_yaml_file(base, REGISTRY_FILE);
-  const std::vector<json> skills = top_level_list(document, "skills", REGISTRY_FILE);
+  const std::vector<json> skills =
+      top_level_list(load_yaml_file(base, REGISTRY_FILE), "skills", REGISTRY_FILE);
   for (std::size_t i = 0; i < skills.size(); ++i) {
     const json& entry = skills[i];
     if (!member_set(entry, "ecosystem")) continue;

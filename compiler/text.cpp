@@ -72,6 +72,10 @@ std::size_t previous_start(std::string_view s, std::size_t end) {
 
 std::optional<std::size_t> first_invalid_utf8(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size();) {
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      ++i;
+      continue;
+    }
     const Sequence seq = utf8_sequence(bytes, i);
     if (!seq.valid) return i;
     i += seq.length;
@@ -95,6 +99,7 @@ std::string decode_utf8_lenient(std::string_view bytes) {
 }
 
 std::string normalize_line_ends(std::string_view text) {
+  if (text.find('\r') == std::string_view::npos) return std::string(text);
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
