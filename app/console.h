@@ -9,6 +9,9 @@ namespace zpx::app {
 // Makes the console show UTF-8 output as such (a code-page switch on Windows, nothing elsewhere).
 void use_utf8_console();
 
+// True when standard error goes to a terminal, where a transient line can be shown.
+bool stderr_is_terminal();
+
 // The process's arguments without the program name, as UTF-8.
 std::vector<std::string> command_line_arguments(int argc, char** argv);
 

@@ -1,8 +1,12 @@
+#include <unistd.h>
+
 #include "app/console.h"
 
 namespace zpx::app {
 
 void use_utf8_console() {}
+
+bool stderr_is_terminal() { return isatty(STDERR_FILENO) == 1; }
 
 std::vector<std::string> command_line_arguments(int argc, char** argv) {
   return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);

@@ -1,5 +1,7 @@
 #include <windows.h>
 #include <shellapi.h>
+#include <io.h>
+#include <stdio.h>
 
 #include "app/console.h"
 
@@ -17,6 +19,8 @@ std::string to_utf8(const wchar_t* text) {
 }  // namespace
 
 void use_utf8_console() { SetConsoleOutputCP(CP_UTF8); }
+
+bool stderr_is_terminal() { return _isatty(_fileno(stderr)) != 0; }
 
 // The narrow argv is in the ANSI code page; the wide one holds what the user typed.
 std::vector<std::string> command_line_arguments(int, char**) {

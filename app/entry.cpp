@@ -5,6 +5,7 @@
 #include "app/default_lang.h"
 #include "app/headless_run.h"
 #include "app/options.h"
+#include "app/qt_module.h"
 
 namespace zpx::app {
 
@@ -22,8 +23,13 @@ int main(const std::vector<std::string>& argv, std::ostream& out, std::ostream& 
   }
   const Options& options = parsed.options;
   if (options.check_update) {
-    err << "zpx-env: --check-update is not available in this build yet\n";
-    return 1;
+    try {
+      out << qt_module().version_report() << "\n";
+      return 0;
+    } catch (const std::exception& e) {
+      err << "zpx-env: " << e.what() << "\n";
+      return 1;
+    }
   }
   if (!options.headless) {
     err << "zpx-env: the window is not available in this build yet; use --headless\n";

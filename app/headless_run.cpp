@@ -2,12 +2,17 @@
 
 #include <ostream>
 
+#include "app/console.h"
+#include "app/qt_module.h"
 #include "compiler/documents.h"
+#include "compiler/roles.h"
 #include "compiler/text_file.h"
 #include "compiler/value.h"
 
 namespace zpx::app {
 namespace {
+
+constexpr const char* INFERENCE_FAILED = "codex 추론 실패/없음.";
 
 using compiler::CompileResult;
 using compiler::Profile;
@@ -47,12 +52,28 @@ void print_written(const std::vector<std::string>& files, const std::string& tar
 int run_headless(const Options& options, std::ostream& out, std::ostream& err) {
   try {
     json coverage = json::array();
+    Profile profile = profile_from_options(options);
+    std::string name = options.name;
     if (options.describe && !options.describe->empty()) {
-      err << "zpx-env: --describe is not available in this build yet\n";
-      return 1;
+      const QtModuleApi& qt = qt_module();
+      const bool show_waiting = stderr_is_terminal();
+      const std::optional<json> inferred = qt.infer_profile(*options.describe, show_waiting);
+      if (!inferred) {
+        out << INFERENCE_FAILED << "\n";
+        return 1;
+      }
+      out << "추론: " << qt.compact_json(*inferred) << "\n";
+      profile = qt.profile_from(*inferred);
+      // A name the answer holds wins, even an empty one.
+      if (const json* inferred_name = member(*inferred, "name")) name = display_text(*inferred_name);
+      if (!options.no_coverage) {
+        const std::vector<compiler::RoleEntry> roles = compiler::roles_of(profile);
+        const json emphasis = member_set(*inferred, "emphasis") ? (*inferred)["emphasis"] : json::array();
+        coverage = qt.coverage_check(emphasis, roles, show_waiting);
+      }
     }
-    const CompileResult result = compiler::compile_env(profile_from_options(options), options.name,
-                                                       std::nullopt, coverage, options.lang);
+    const CompileResult result =
+        compiler::compile_env(profile, name, std::nullopt, coverage, options.lang);
     print_summary(result, out);
     print_coverage(result.coverage, out);
     if (options.target && !options.target->empty()) {
