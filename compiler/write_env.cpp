@@ -1,4 +1,5 @@
 #include <atomic>
+#include <cerrno>
 #include <fstream>
 #include <random>
 #include <system_error>
@@ -53,12 +54,19 @@ fs::path temporary_beside(const fs::path& path) {
 
 // Empty on success, else what went wrong.
 std::string write_bytes(const fs::path& path, const std::string& bytes) {
+  // The streams leave the system's reason in errno; it tells a full disk from a locked folder.
+  const auto reason = [](const char* what) {
+    const int error = errno;
+    return error == 0 ? std::string(what)
+                      : std::string(what) + ": " + std::generic_category().message(error);
+  };
+  errno = 0;
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return "cannot create a temporary file beside it";
+  if (!out) return reason("cannot create a temporary file beside it");
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.flush();
   out.close();
-  return out.fail() ? "writing the temporary file failed" : "";
+  return out.fail() ? reason("writing the temporary file failed") : "";
 }
 
 // Readers see the old file or the new one, never a part: the text goes to a temporary file

@@ -20,6 +20,8 @@ struct ProgramOptions {
   std::map<std::string, std::optional<std::string>> env;
   std::optional<std::filesystem::path> cwd;
   std::string input;
+  // The largest file the program may write, in bytes: a full disk in the middle of a write.
+  std::optional<long> file_size_limit;
 };
 
 ProgramRun run_program(const std::filesystem::path& program, const std::vector<std::string>& args,
