@@ -2,9 +2,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
+#include "compiler/documents.h"
 #include "compiler/overlay.h"
 #include "compiler/project_data.h"
 #include "compiler/roles.h"
@@ -15,8 +17,8 @@ namespace zpx::compiler {
 namespace {
 
 const std::filesystem::path kSource = ZPX_SOURCE_DIR;
-const std::set<std::string> kCategories = {"safety",       "forbidden", "process",
-                                           "naming",       "coding-style", "tooling",
+const std::set<std::string> kCategories = {"safety",         "forbidden",    "process",
+                                           "naming",         "coding-style", "tooling",
                                            "response-style", "workflow"};
 
 class ShippedDataTest : public ::testing::Test {
@@ -168,6 +170,95 @@ TEST_F(ShippedDataTest, DenyAtomsCoverAnyAndEachPlatformOnce) {
   }
   for (const char* scope : {"any", "game", "web", "app"}) EXPECT_GE(per_scope[scope], 2) << scope;
 }
+
+struct TextRow {
+  std::string name;
+  std::string field;  // "rule", "why" or "detail"
+  std::string lang;
+};
+
+void PrintTo(const TextRow& row, std::ostream* out) { *out << row.name; }
+
+std::string row_name(const ::testing::TestParamInfo<TextRow>& info) { return info.param.name; }
+
+class ShippedTextTest : public ShippedDataTest, public ::testing::WithParamInterface<TextRow> {};
+
+// The lines a text or a list of lines gives in the rules document.
+std::vector<std::string> lines_of(const json& value) {
+  std::vector<std::string> lines;
+  if (value.is_array()) {
+    for (const json& element : value) lines.push_back(display_text(element));
+    return lines;
+  }
+  std::string text = display_text(value);
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  std::size_t start = 0;
+  for (std::size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1) {
+    lines.push_back(text.substr(start, nl - start));
+  }
+  lines.push_back(text.substr(start));
+  return lines;
+}
+
+// Hangul syllables (U+AC00 to U+D7A3) are encoded with the lead bytes 0xEA to 0xED.
+bool has_hangul(const std::string& text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0xEA && byte <= 0xED;
+  });
+}
+
+using ShippedTextsAreDistinct = ShippedTextTest;
+
+TEST_P(ShippedTextsAreDistinct, NoTwoRulesShareAText) {
+  const TextRow& row = GetParam();
+  std::map<std::string, std::string> owner;
+  for (const json& rule : data().rules) {
+    const std::string id = member_text(rule, "id");
+    const std::string text = display_text(_atom(rule, row.field, row.lang, overlay()));
+    const auto [it, fresh] = owner.emplace(text, id);
+    EXPECT_TRUE(fresh) << id << " and " << it->second << " both say: " << text;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedData, ShippedTextsAreDistinct,
+                         ::testing::Values(TextRow{"KoreanRules", "rule", "ko"},
+                                           TextRow{"EnglishRules", "rule", "en"},
+                                           TextRow{"KoreanReasons", "why", "ko"},
+                                           TextRow{"EnglishReasons", "why", "en"}),
+                         row_name);
+
+using ShippedTextsAreTranslated = ShippedTextTest;
+
+TEST_P(ShippedTextsAreTranslated, WhereTheKoreanHasTheFieldTheOverlayHasItInTheSameForm) {
+  const std::string& field = GetParam().field;
+  int translated = 0;
+  for (const json& rule : data().rules) {
+    if (!member_set(rule, field)) continue;
+    const std::string id = member_text(rule, "id");
+    const json* entry = member(overlay(), id);
+    const json* english = entry != nullptr ? member(*entry, field) : nullptr;
+    if (english == nullptr || !is_set(*english)) {
+      ADD_FAILURE() << id << " has a Korean " << field << " but no English one";
+      continue;
+    }
+    const json& korean = rule[field];
+    EXPECT_EQ(english->is_array(), korean.is_array()) << id << ": text and list mixed";
+    EXPECT_TRUE(english->is_array() || english->is_string()) << id;
+    EXPECT_EQ(lines_of(*english).size(), lines_of(korean).size()) << id << ": " << field;
+    for (const std::string& line : lines_of(*english)) {
+      EXPECT_FALSE(has_hangul(line)) << id << " " << field << " is not in English: " << line;
+    }
+    ++translated;
+  }
+  EXPECT_GT(translated, 0) << "no rule has a " << field;
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedData, ShippedTextsAreTranslated,
+                         ::testing::Values(TextRow{"Rule", "rule", "en"},
+                                           TextRow{"Reason", "why", "en"},
+                                           TextRow{"Detail", "detail", "en"}),
+                         row_name);
 
 }  // namespace
 }  // namespace zpx::compiler
