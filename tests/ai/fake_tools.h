@@ -25,6 +25,9 @@ class ScopedEnv {
   std::optional<std::string> saved_;
 };
 
+// For a FakeTools with neither tool on PATH.
+inline const std::vector<std::string> kNoTools;
+
 class FakeTools {
  public:
   // `installed`: the fakes on PATH ("codex", "claude"); none gives a PATH without either.

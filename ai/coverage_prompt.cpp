@@ -1,0 +1,65 @@
+#include "ai/coverage_prompt.h"
+
+#include <set>
+
+#include "compiler/documents.h"
+#include "compiler/text.h"
+#include "compiler/value.h"
+
+namespace zpx::ai {
+namespace {
+
+constexpr std::string_view kPluginLineStart = "(연결된 생태계 플러그인: ";
+
+// Pieces joined by the separator by position, so that empty pieces keep their place.
+std::string joined(const std::vector<std::string>& pieces, std::string_view separator) {
+  std::string out;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (i > 0) out += separator;
+    out += pieces[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+json emphasis_list(const json& emphasis) {
+  if (emphasis.is_array()) return emphasis;
+  json list = json::array();
+  if (is_set(emphasis)) list.push_back(emphasis);
+  return list;
+}
+
+std::string _skills_block(const std::vector<compiler::RoleEntry>& roles) {
+  std::vector<std::string> lines;
+  std::set<std::string> targets;  // std::string orders by unsigned bytes: code point order
+  for (const compiler::RoleEntry& role : roles) {
+    std::vector<std::string> names;
+    for (const compiler::SkillEntry& skill : role.skills) {
+      names.push_back(display_text(skill.name));
+      if (!skill.target.empty()) targets.insert(skill.target);
+    }
+    lines.push_back("[" + display_text(role.name) + "] " + joined(names, ", "));
+  }
+  if (!targets.empty()) {
+    const std::vector<std::string> sorted(targets.begin(), targets.end());
+    lines.push_back(std::string(kPluginLineStart) + joined(sorted, ", ") + ")");
+  }
+  return joined(lines, "\n");
+}
+
+std::string _emphasis_block(const json& emphasis) {
+  std::vector<std::string> lines;
+  for (const json& focus : emphasis_list(emphasis)) lines.push_back("- " + display_text(focus));
+  return joined(lines, "\n");
+}
+
+std::string _coverage_prompt(const json& emphasis, const std::vector<compiler::RoleEntry>& roles,
+                             std::string_view lang) {
+  const std::string with_skills = replace_all(COVERAGE_PROMPT, "{{skills}}", _skills_block(roles));
+  std::string prompt = replace_all(with_skills, "{{emphasis}}", _emphasis_block(emphasis));
+  if (compiler::is_english(lang)) prompt += _EN_COV;
+  return prompt;
+}
+
+}  // namespace zpx::ai

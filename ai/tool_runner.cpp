@@ -1,0 +1,52 @@
+#include "ai/tool_runner.h"
+
+#include <exception>
+#include <vector>
+
+#include "ai/last_json.h"
+#include "ai/tool_lookup.h"
+#include "ai/tool_process.h"
+#include "compiler/text.h"
+
+namespace zpx::ai {
+namespace {
+
+std::string decoded(std::string_view bytes) {
+  return normalize_line_ends(decode_utf8_lenient(bytes));
+}
+
+}  // namespace
+
+std::string answer_text(std::string_view out_bytes, std::string_view err_bytes) {
+  std::string text = decoded(out_bytes);
+  text += '\n';
+  text += decoded(err_bytes);
+  return text;
+}
+
+std::optional<json> _run_one(std::string_view tool, std::string_view prompt,
+                             const RunSettings& settings) {
+  const ToolRow* row = tool_row(tool);
+  if (row == nullptr) return std::nullopt;
+  try {
+    const std::optional<std::string> program = find_tool(row->tool);
+    if (!program) return std::nullopt;
+    const std::vector<std::string> args(row->args.begin(), row->args.end());
+    const std::optional<ProcessOutput> output =
+        run_process(*program, args, prompt, row->tool, settings);
+    if (!output) return std::nullopt;
+    return _last_json(answer_text(output->out, output->err));
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<json> _run_ai(std::string_view prompt, const RunSettings& settings) {
+  for (const ToolRow& row : _AI_ARGS) {
+    std::optional<json> result = _run_one(row.tool, prompt, settings);
+    if (result && result->is_object() && !result->empty()) return result;
+  }
+  return std::nullopt;
+}
+
+}  // namespace zpx::ai

@@ -1,0 +1,27 @@
+// Running the AI tools with a prompt and taking the JSON object from their answer (Part 3.1).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ai/run_settings.h"
+#include "compiler/json.h"
+
+namespace zpx::ai {
+
+// Standard output, one line feed, standard error; each decoded as UTF-8 with malformed bytes
+// replaced by U+FFFD and every CR LF and lone CR turned into LF.
+std::string answer_text(std::string_view out_bytes, std::string_view err_bytes);
+
+// The last JSON object in the answer of that tool to the prompt, or nothing: when the tool is
+// not installed (nothing is started), cannot be started, passes the time limit, or its answer
+// holds no object. The exit status is ignored.
+std::optional<json> _run_one(std::string_view tool, std::string_view prompt,
+                             const RunSettings& settings = {});
+
+// The first non-empty object that the tools give in tool order, one after the other; nothing
+// when neither does.
+std::optional<json> _run_ai(std::string_view prompt, const RunSettings& settings = {});
+
+}  // namespace zpx::ai
