@@ -1,4 +1,4 @@
-// JSON on one line as the headless run prints an inferred profile (Part 3.2).
+// JSON on one line as the headless run prints an inferred profile.
 #pragma once
 
 #include <string>

@@ -24,7 +24,7 @@ json coverage_check(const json& emphasis, const std::vector<compiler::RoleEntry>
   const std::string prompt = _coverage_prompt(emphasis, roles, lang);
 
   std::vector<std::string_view> found;
-  for (const ToolRow& row : _AI_ARGS) {
+  for (const ToolRow& row : AI_ARGS) {
     if (find_tool(row.tool)) found.push_back(row.tool);
   }
   if (found.empty()) return json::array();

@@ -1,4 +1,4 @@
-// The coverage cross-check: asking the tools which focus areas the roles cover (Part 3.3).
+// The coverage cross-check: asking the tools which focus areas the roles cover.
 #pragma once
 
 #include <optional>

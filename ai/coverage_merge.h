@@ -1,4 +1,4 @@
-// Merging the coverage lists of the two tools focus by focus (Part 3.3).
+// Merging the coverage lists of the two tools focus by focus.
 #pragma once
 
 #include <array>

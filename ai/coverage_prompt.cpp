@@ -58,7 +58,7 @@ std::string _coverage_prompt(const json& emphasis, const std::vector<compiler::R
                              std::string_view lang) {
   const std::string with_skills = replace_all(COVERAGE_PROMPT, "{{skills}}", _skills_block(roles));
   std::string prompt = replace_all(with_skills, "{{emphasis}}", _emphasis_block(emphasis));
-  if (compiler::is_english(lang)) prompt += _EN_COV;
+  if (compiler::is_english(lang)) prompt += EN_COV;
   return prompt;
 }
 

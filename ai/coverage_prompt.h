@@ -1,4 +1,4 @@
-// The coverage prompt: the skills block, the emphasis block and the template (Part 3.3).
+// The coverage prompt: the skills block, the emphasis block and the template.
 #pragma once
 
 #include <string>
@@ -34,7 +34,7 @@ JSON 객체 '하나'만 출력(다른 텍스트·코드펜스 금지):
 )PROMPT";
 
 // Appended for the output language "en" only.
-inline constexpr std::string_view _EN_COV =
+inline constexpr std::string_view EN_COV =
     "\n\nWrite the focus, by, note and fix fields in English.";
 
 // The emphasis value as a list of focus areas: a list as it is; any other set value as a list
@@ -51,7 +51,7 @@ std::string _skills_block(const std::vector<compiler::RoleEntry>& roles);
 std::string _emphasis_block(const json& emphasis);
 
 // COVERAGE_PROMPT with "{{skills}}" replaced, then "{{emphasis}}" replaced in the result (so
-// also where a name brought it in), then _EN_COV when `lang` is exactly "en".
+// also where a name brought it in), then EN_COV when `lang` is exactly "en".
 std::string _coverage_prompt(const json& emphasis, const std::vector<compiler::RoleEntry>& roles,
                              std::string_view lang = "ko");
 

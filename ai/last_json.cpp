@@ -4,7 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include "ai/json_shape.h"
 #include "compiler/json_reader.h"
 #include "compiler/text.h"
 
@@ -16,11 +15,8 @@ struct Span {
   std::size_t end;  // one past the closing brace
 };
 
-// The reader's verdict on the span, asked of the reader only for a span that its twin in
-// json_shape.cpp has found to be an object: reader failures cost an exception each, and a long
-// answer can hold millions of spans that are no JSON.
+// A span that holds malformed UTF-8 is read as the lenient decoding of the answer would give it.
 std::optional<json> parse_span(std::string_view span) {
-  if (!reads_as_json_object(span)) return std::nullopt;
   if (first_invalid_utf8(span)) return parse_json(decode_utf8_lenient(span));
   return parse_json(span);
 }

@@ -1,4 +1,4 @@
-// The last JSON object that a brace count finds in a text (Part 3.1).
+// The last JSON object that a brace count finds in a text.
 #pragma once
 
 #include <optional>

@@ -16,7 +16,7 @@ constexpr std::array<std::string_view, 3> kPlatforms = {"game", "web", "app"};
 
 std::string build_infer_prompt(std::string_view description, std::string_view lang) {
   std::string prompt = replace_all(INFER_PROMPT, "{{desc}}", description);
-  if (compiler::is_english(lang)) prompt += _EN_INFER;
+  if (compiler::is_english(lang)) prompt += EN_INFER;
   return prompt;
 }
 

@@ -1,4 +1,4 @@
-// Inferring a profile from a free-text description (Part 3.2).
+// Inferring a profile from a free-text description.
 #pragma once
 
 #include <optional>
@@ -32,11 +32,11 @@ inline constexpr std::string_view INFER_PROMPT =
 )PROMPT";
 
 // Appended for the output language "en" only.
-inline constexpr std::string_view _EN_INFER =
+inline constexpr std::string_view EN_INFER =
     "\n\nWrite the name, summary and emphasis fields in English.";
 
 // INFER_PROMPT with every "{{desc}}" replaced by the description as it is, in one pass, then
-// _EN_INFER when `lang` is exactly "en".
+// EN_INFER when `lang` is exactly "en".
 std::string build_infer_prompt(std::string_view description, std::string_view lang = "ko");
 
 // True when the object's `platform` is exactly the text "game", "web" or "app".

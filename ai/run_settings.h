@@ -17,7 +17,7 @@ class WaitObserver {
   virtual void end(std::string_view tool) = 0;
 };
 
-// Part 3.1: one tool run has 240 seconds.
+// A tool that has not answered in 240 seconds is given up.
 inline constexpr std::chrono::milliseconds TOOL_TIME_LIMIT = std::chrono::seconds(240);
 
 struct RunSettings {

@@ -6,7 +6,7 @@
 namespace zpx::ai {
 
 const ToolRow* tool_row(std::string_view tool) {
-  for (const ToolRow& row : _AI_ARGS) {
+  for (const ToolRow& row : AI_ARGS) {
     if (row.tool == tool) return &row;
   }
   return nullptr;
@@ -20,7 +20,7 @@ std::optional<std::string> find_tool(std::string_view tool) {
 }
 
 std::string ai_available() {
-  for (const ToolRow& row : _AI_ARGS) {
+  for (const ToolRow& row : AI_ARGS) {
     if (find_tool(row.tool)) return std::string(row.tool);
   }
   return {};

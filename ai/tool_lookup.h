@@ -19,7 +19,7 @@ struct ToolRow {
 };
 
 // The tools in tool order ("codex" first) with the arguments that follow the program path.
-inline constexpr std::array<ToolRow, 2> _AI_ARGS = {{
+inline constexpr std::array<ToolRow, 2> AI_ARGS = {{
     {"codex", CODEX_ARGS},
     {"claude", CLAUDE_ARGS},
 }};

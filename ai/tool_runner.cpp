@@ -42,7 +42,7 @@ std::optional<json> _run_one(std::string_view tool, std::string_view prompt,
 }
 
 std::optional<json> _run_ai(std::string_view prompt, const RunSettings& settings) {
-  for (const ToolRow& row : _AI_ARGS) {
+  for (const ToolRow& row : AI_ARGS) {
     std::optional<json> result = _run_one(row.tool, prompt, settings);
     if (result && result->is_object() && !result->empty()) return result;
   }

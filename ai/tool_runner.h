@@ -1,4 +1,4 @@
-// Running the AI tools with a prompt and taking the JSON object from their answer (Part 3.1).
+// Running the AI tools with a prompt and taking the JSON object from their answer.
 #pragma once
 
 #include <optional>

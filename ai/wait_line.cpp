@@ -9,7 +9,7 @@ namespace {
 
 std::size_t tool_rank(std::string_view tool) {
   std::size_t rank = 0;
-  while (rank < _AI_ARGS.size() && _AI_ARGS[rank].tool != tool) ++rank;
+  while (rank < AI_ARGS.size() && AI_ARGS[rank].tool != tool) ++rank;
   return rank;
 }
 

@@ -15,25 +15,29 @@
 namespace zpx {
 namespace {
 
-struct Failure {
-  std::size_t offset;
-  std::string message;
-};
-
+// Failures travel back as a false result rather than an exception: a scan of a long AI answer
+// may try millions of spans that are no JSON, and each must cost no more than its reading.
 class Reader {
  public:
   explicit Reader(std::string_view text) : text_(text) {}
 
-  json document() {
+  bool document(json& out) {
     skip_space();
-    json value = parse_value(0);
+    if (!parse_value(0, out)) return false;
     skip_space();
-    if (pos_ != text_.size()) fail("extra data after the JSON value");
-    return value;
+    if (pos_ != text_.size()) return fail("extra data after the JSON value");
+    return true;
   }
 
+  std::size_t failure_offset() const { return failure_offset_; }
+  const char* failure_message() const { return failure_message_; }
+
  private:
-  [[noreturn]] void fail(std::string message) const { throw Failure{pos_, std::move(message)}; }
+  bool fail(const char* message) {
+    failure_offset_ = pos_;
+    failure_message_ = message;
+    return false;
+  }
 
   bool at_end() const { return pos_ >= text_.size(); }
   char peek() const { return at_end() ? '\0' : text_[pos_]; }
@@ -52,58 +56,70 @@ class Reader {
     return true;
   }
 
-  json parse_value(int depth) {
-    if (depth >= kMaxJsonDepth) fail("nesting too deep");
+  bool parse_value(int depth, json& out) {
+    if (depth >= kMaxJsonDepth) return fail("nesting too deep");
     switch (peek()) {
       case '{':
-        return parse_object(depth);
+        return parse_object(depth, out);
       case '[':
-        return parse_array(depth);
-      case '"':
-        return json(parse_string());
+        return parse_array(depth, out);
+      case '"': {
+        std::string text;
+        if (!parse_string(text)) return false;
+        out = std::move(text);
+        return true;
+      }
       case 't':
-        if (consume_word("true")) return json(true);
+        if (consume_word("true")) return out = true, true;
         break;
       case 'f':
-        if (consume_word("false")) return json(false);
+        if (consume_word("false")) return out = false, true;
         break;
       case 'n':
-        if (consume_word("null")) return json(nullptr);
+        if (consume_word("null")) return out = nullptr, true;
         break;
       case 'N':
-        if (consume_word("NaN")) return json(std::numeric_limits<double>::quiet_NaN());
+        if (consume_word("NaN")) return out = std::numeric_limits<double>::quiet_NaN(), true;
         break;
       case 'I':
-        if (consume_word("Infinity")) return json(std::numeric_limits<double>::infinity());
+        if (consume_word("Infinity")) return out = std::numeric_limits<double>::infinity(), true;
         break;
       default:
-        if (peek() == '-' || (peek() >= '0' && peek() <= '9')) return parse_number();
+        if (peek() == '-' || (peek() >= '0' && peek() <= '9')) return parse_number(out);
         break;
     }
-    if (at_end()) fail("unexpected end of text, expected a value");
-    fail("expected a value");
+    if (at_end()) return fail("unexpected end of text, expected a value");
+    return fail("expected a value");
   }
 
-  json parse_object(int depth) {
+  bool parse_object(int depth, json& out) {
     ++pos_;  // '{'
-    json object = json::object();
-    auto& members = object.get_ref<json::object_t&>();
+    // Members gather here and become a value only once the object is complete, so a span that
+    // fails costs no allocation for it.
+    json::object_t members;
     // ordered_map looks members up linearly; an index keeps large objects linear to read.
     std::unordered_map<std::string, std::size_t> index;
+    const auto finish = [&] {
+      out = json::object();
+      out.get_ref<json::object_t&>() = std::move(members);
+      return true;
+    };
     skip_space();
     if (peek() == '}') {
       ++pos_;
-      return object;
+      return finish();
     }
     while (true) {
       skip_space();
-      if (peek() != '"') fail("expected a member name in double quotes");
-      std::string key = parse_string();
+      if (peek() != '"') return fail("expected a member name in double quotes");
+      std::string key;
+      if (!parse_string(key)) return false;
       skip_space();
-      if (peek() != ':') fail("expected ':' after a member name");
+      if (peek() != ':') return fail("expected ':' after a member name");
       ++pos_;
       skip_space();
-      json value = parse_value(depth + 1);
+      json value;
+      if (!parse_value(depth + 1, value)) return false;
       auto [it, fresh] = index.try_emplace(key, members.size());
       if (fresh) {
         static_cast<std::vector<std::pair<const std::string, json>>&>(members).emplace_back(
@@ -118,23 +134,25 @@ class Reader {
       }
       if (peek() == '}') {
         ++pos_;
-        return object;
+        return finish();
       }
-      fail("expected ',' or '}' in an object");
+      return fail("expected ',' or '}' in an object");
     }
   }
 
-  json parse_array(int depth) {
+  bool parse_array(int depth, json& out) {
     ++pos_;  // '['
-    json array = json::array();
+    out = json::array();
     skip_space();
     if (peek() == ']') {
       ++pos_;
-      return array;
+      return true;
     }
     while (true) {
       skip_space();
-      array.push_back(parse_value(depth + 1));
+      json element;
+      if (!parse_value(depth + 1, element)) return false;
+      out.push_back(std::move(element));
       skip_space();
       if (peek() == ',') {
         ++pos_;
@@ -142,24 +160,24 @@ class Reader {
       }
       if (peek() == ']') {
         ++pos_;
-        return array;
+        return true;
       }
-      fail("expected ',' or ']' in a list");
+      return fail("expected ',' or ']' in a list");
     }
   }
 
-  unsigned parse_hex4() {
-    if (pos_ + 4 > text_.size()) fail("incomplete \\u escape");
-    unsigned value = 0;
+  bool parse_hex4(unsigned& value) {
+    if (pos_ + 4 > text_.size()) return fail("incomplete \\u escape");
+    value = 0;
     for (int k = 0; k < 4; ++k) {
       const char c = text_[pos_++];
       value <<= 4;
       if (c >= '0' && c <= '9') value |= static_cast<unsigned>(c - '0');
       else if (c >= 'a' && c <= 'f') value |= static_cast<unsigned>(c - 'a' + 10);
       else if (c >= 'A' && c <= 'F') value |= static_cast<unsigned>(c - 'A' + 10);
-      else fail("invalid \\u escape");
+      else return fail("invalid \\u escape");
     }
-    return value;
+    return true;
   }
 
   static void append_utf8(std::string& out, char32_t cp) {
@@ -180,17 +198,16 @@ class Reader {
     }
   }
 
-  std::string parse_string() {
+  bool parse_string(std::string& out) {
     ++pos_;  // opening quote
-    std::string out;
     while (true) {
-      if (at_end()) fail("unterminated string");
+      if (at_end()) return fail("unterminated string");
       const char c = text_[pos_];
       if (c == '"') {
         ++pos_;
-        return out;
+        return true;
       }
-      if (static_cast<unsigned char>(c) < 0x20) fail("raw control character in a string");
+      if (static_cast<unsigned char>(c) < 0x20) return fail("raw control character in a string");
       if (c != '\\') {
         // Copy the plain run up to the next quote, escape or control character at once.
         std::size_t end = pos_ + 1;
@@ -203,7 +220,7 @@ class Reader {
         continue;
       }
       ++pos_;
-      if (at_end()) fail("unterminated string");
+      if (at_end()) return fail("unterminated string");
       const char e = text_[pos_++];
       switch (e) {
         case '"': out += '"'; break;
@@ -215,11 +232,13 @@ class Reader {
         case 'r': out += '\r'; break;
         case 't': out += '\t'; break;
         case 'u': {
-          char32_t cp = parse_hex4();
+          unsigned cp = 0;
+          if (!parse_hex4(cp)) return false;
           if (cp >= 0xD800 && cp <= 0xDBFF && text_.substr(pos_, 2) == "\\u") {
             const std::size_t save = pos_;
             pos_ += 2;
-            const unsigned low = parse_hex4();
+            unsigned low = 0;
+            if (!parse_hex4(low)) return false;
             if (low >= 0xDC00 && low <= 0xDFFF) {
               cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
             } else {
@@ -233,68 +252,74 @@ class Reader {
         }
         default:
           --pos_;
-          fail("invalid escape in a string");
+          return fail("invalid escape in a string");
       }
     }
   }
 
-  json parse_number() {
+  bool digits() {
+    if (!(peek() >= '0' && peek() <= '9')) return fail("invalid number");
+    while (peek() >= '0' && peek() <= '9') ++pos_;
+    return true;
+  }
+
+  bool parse_number(json& out) {
     const std::size_t start = pos_;
     if (peek() == '-') {
       ++pos_;
-      if (consume_word("Infinity")) return json(-std::numeric_limits<double>::infinity());
+      if (consume_word("Infinity")) return out = -std::numeric_limits<double>::infinity(), true;
     }
     if (peek() == '0') {
       ++pos_;
-    } else if (peek() >= '1' && peek() <= '9') {
-      while (peek() >= '0' && peek() <= '9') ++pos_;
-    } else {
-      fail("invalid number");
+    } else if (!digits()) {
+      return false;
     }
     bool integral = true;
     if (peek() == '.') {
       integral = false;
       ++pos_;
-      if (!(peek() >= '0' && peek() <= '9')) fail("invalid number");
-      while (peek() >= '0' && peek() <= '9') ++pos_;
+      if (!digits()) return false;
     }
     if (peek() == 'e' || peek() == 'E') {
       integral = false;
       ++pos_;
       if (peek() == '+' || peek() == '-') ++pos_;
-      if (!(peek() >= '0' && peek() <= '9')) fail("invalid number");
-      while (peek() >= '0' && peek() <= '9') ++pos_;
+      if (!digits()) return false;
     }
-    const std::string_view digits = text_.substr(start, pos_ - start);
+    const std::string_view text = text_.substr(start, pos_ - start);
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
     if (integral) {
       std::int64_t signed_value = 0;
-      auto r = std::from_chars(digits.data(), digits.data() + digits.size(), signed_value);
-      if (r.ec == std::errc() && r.ptr == digits.data() + digits.size()) return json(signed_value);
+      auto r = std::from_chars(first, last, signed_value);
+      if (r.ec == std::errc() && r.ptr == last) return out = signed_value, true;
       std::uint64_t unsigned_value = 0;
-      r = std::from_chars(digits.data(), digits.data() + digits.size(), unsigned_value);
-      if (r.ec == std::errc() && r.ptr == digits.data() + digits.size()) return json(unsigned_value);
+      r = std::from_chars(first, last, unsigned_value);
+      if (r.ec == std::errc() && r.ptr == last) return out = unsigned_value, true;
     }
-    // strtod needs a terminated copy; it also takes care of integers too large for 64 bits.
-    const std::string copy(digits);
-    return json(std::strtod(copy.c_str(), nullptr));
+    // strtod needs a terminated copy; it also takes integers too large for 64 bits.
+    const std::string copy(text);
+    out = std::strtod(copy.c_str(), nullptr);
+    return true;
   }
 
   std::string_view text_;
   std::size_t pos_ = 0;
+  std::size_t failure_offset_ = 0;
+  const char* failure_message_ = "";
 };
 
 }  // namespace
 
 std::optional<json> parse_json(std::string_view text, JsonParseError* error) {
-  try {
-    return Reader(text).document();
-  } catch (const Failure& failure) {
-    if (error != nullptr) {
-      const TextPosition at = position_of(text, failure.offset);
-      *error = JsonParseError{at.line, at.column, failure.message};
-    }
-    return std::nullopt;
+  Reader reader(text);
+  json value;
+  if (reader.document(value)) return value;
+  if (error != nullptr) {
+    const TextPosition at = position_of(text, reader.failure_offset());
+    *error = JsonParseError{at.line, at.column, reader.failure_message()};
   }
+  return std::nullopt;
 }
 
 json parse_json_or_throw(std::string_view text, const std::string& context) {

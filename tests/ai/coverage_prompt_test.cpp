@@ -34,7 +34,7 @@ TEST(CoveragePrompt, HasEighteenLinesEachEndingInALineFeed) {
   EXPECT_EQ(std::count(COVERAGE_PROMPT.begin(), COVERAGE_PROMPT.end(), '\n'), 18);
   EXPECT_TRUE(COVERAGE_PROMPT.ends_with(
       "=== 직종 스킬 ===\n{{skills}}\n\n=== 핵심 초점 ===\n{{emphasis}}\n"));
-  EXPECT_EQ(_EN_COV, "\n\nWrite the focus, by, note and fix fields in English.");
+  EXPECT_EQ(EN_COV, "\n\nWrite the focus, by, note and fix fields in English.");
 }
 
 TEST(CoveragePrompt, KoreanMatchesTheExpectedBytes) {

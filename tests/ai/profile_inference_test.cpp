@@ -21,7 +21,7 @@ TEST(InferPrompt, HasSixteenLinesEachEndingInALineFeed) {
   EXPECT_EQ(std::count(INFER_PROMPT.begin(), INFER_PROMPT.end(), '\n'), 16);
   EXPECT_EQ(INFER_PROMPT.back(), '\n');
   EXPECT_TRUE(INFER_PROMPT.ends_with("=== 프로젝트 설명 ===\n{{desc}}\n"));
-  EXPECT_EQ(_EN_INFER, "\n\nWrite the name, summary and emphasis fields in English.");
+  EXPECT_EQ(EN_INFER, "\n\nWrite the name, summary and emphasis fields in English.");
 }
 
 TEST(InferPrompt, KoreanMatchesTheExpectedBytes) {

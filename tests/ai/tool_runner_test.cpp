@@ -1,5 +1,6 @@
 #include "ai/tool_runner.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -92,13 +93,13 @@ TEST(ToolLookup, AFileWithoutExecuteBitIsNotATool) {
 }
 
 TEST(ToolLookup, ArgumentTable) {
-  ASSERT_EQ(_AI_ARGS.size(), 2u);
-  EXPECT_EQ(_AI_ARGS[0].tool, "codex");
-  EXPECT_EQ(_AI_ARGS[1].tool, "claude");
-  EXPECT_EQ(std::vector<std::string_view>(_AI_ARGS[0].args.begin(), _AI_ARGS[0].args.end()),
+  ASSERT_EQ(AI_ARGS.size(), 2u);
+  EXPECT_EQ(AI_ARGS[0].tool, "codex");
+  EXPECT_EQ(AI_ARGS[1].tool, "claude");
+  EXPECT_EQ(std::vector<std::string_view>(AI_ARGS[0].args.begin(), AI_ARGS[0].args.end()),
             (std::vector<std::string_view>{"exec", "--sandbox", "read-only",
                                            "--skip-git-repo-check", "-"}));
-  EXPECT_EQ(std::vector<std::string_view>(_AI_ARGS[1].args.begin(), _AI_ARGS[1].args.end()),
+  EXPECT_EQ(std::vector<std::string_view>(AI_ARGS[1].args.begin(), AI_ARGS[1].args.end()),
             (std::vector<std::string_view>{"-p"}));
 }
 
@@ -192,9 +193,8 @@ TEST(RunOne, ReadsBothStreamsAtOnce) {
   // Far more than a pipe holds on each stream: reading one stream to its end first would stall.
   const std::string filler(3 << 20, 'x');
   fakes.answer("codex", filler + R"({"from":"out"})", filler + "\n" + R"({"from":"err"})");
-  const auto start = std::chrono::steady_clock::now();
+  // A stall would run into the time limit and give nothing.
   EXPECT_EQ(_run_one("codex", "p", {.time_limit = 20s})->dump(), R"({"from":"err"})");
-  EXPECT_LT(seconds_since(start), 10.0);
 }
 
 TEST(RunOne, AToolThatExitsWithoutReadingAMegabytePromptDoesNoHarm) {
@@ -294,9 +294,8 @@ TEST(RunAi, BothEmptyGivesNothing) {
 
 TEST(RunAi, NeitherInstalledGivesNothingAtOnce) {
   FakeTools fakes(testing::kNoTools);
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(_run_ai("p").has_value());
-  EXPECT_LT(seconds_since(start), 0.5);
+  EXPECT_TRUE(fakes.log().empty());
 }
 
 TEST(RunAi, ACodexHangIsKilledAndClaudeAsked) {
@@ -326,12 +325,15 @@ TEST(RunOne, WorksFromTwoThreadsAtOnce) {
   fakes.answer("claude", R"({"tool":"claude"})");
   fakes.set("codex", "sleep", "1");
   fakes.set("claude", "sleep", "1");
-  const auto start = std::chrono::steady_clock::now();
   auto codex = std::async(std::launch::async, [] { return _run_one("codex", "p"); });
   auto claude = std::async(std::launch::async, [] { return _run_one("claude", "q"); });
   EXPECT_EQ(codex.get()->dump(), R"({"tool":"codex"})");
   EXPECT_EQ(claude.get()->dump(), R"({"tool":"claude"})");
-  EXPECT_LT(seconds_since(start), 1.8);
+  // Both ran at once: each had started before either ended.
+  const std::vector<std::string> log = fakes.log();
+  ASSERT_EQ(log.size(), 4u);
+  EXPECT_THAT(std::vector<std::string>(log.begin(), log.begin() + 2),
+              ::testing::UnorderedElementsAre("codex start", "claude start"));
   EXPECT_EQ(fakes.recorded("codex", "stdin"), "p");
   EXPECT_EQ(fakes.recorded("claude", "stdin"), "q");
 }
