@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "update/version.h"
+
 namespace zpx::app {
 
-inline constexpr const char* VERSION = "0.8.3";
+// The program version; the update check compares it with the server's.
+inline constexpr const char* VERSION = update::VERSION;
 
 // Parses `argv` (the arguments without the program name) and runs what they ask for. Returns
 // the exit status.

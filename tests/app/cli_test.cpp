@@ -292,3 +292,22 @@ TEST(CliFailureTest, AFileWhereTheClaudeFolderShouldBeStopsAtTheSettings) {
 
 }  // namespace
 }  // namespace zpx
+
+namespace zpx {
+namespace {
+
+TEST(CheckUpdateTest, TheDefaultServerNeverAnswersAndTheReportSaysSo) {
+  TempDir dir;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--check-update"},
+        {"--check-update", "--headless", "--target", (dir / "project").string()}}) {
+    const auto run = zpx_env(args);
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(run.out, "현재 v0.8.3 · 원격 ? · 업데이트 없음\n");
+    EXPECT_EQ(run.err, "");
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+}  // namespace
+}  // namespace zpx

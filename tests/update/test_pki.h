@@ -3,9 +3,7 @@
 #pragma once
 
 #include <filesystem>
-
-#include <QList>
-#include <QSslCertificate>
+#include <string>
 
 namespace zpx::testing {
 
@@ -17,11 +15,12 @@ struct ServerIdentity {
 
 struct TestPki {
   std::filesystem::path ca_certificate;
-  ServerIdentity localhost;     // for 127.0.0.1, signed by the test authority
-  ServerIdentity other_host;    // for another host name, signed by the test authority
-  ServerIdentity self_signed;   // for 127.0.0.1, signed by itself
+  ServerIdentity localhost;    // for 127.0.0.1, signed by the test authority
+  ServerIdentity other_host;   // for another host name, signed by the test authority
+  ServerIdentity self_signed;  // for 127.0.0.1, signed by itself
 
-  QList<QSslCertificate> ca() const;
+  // The authority's certificate as PEM text.
+  std::string ca_pem() const;
 };
 
 const TestPki& test_pki();

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tests/support/test_support.h"
 #include "tests/update/test_pki.h"

@@ -85,9 +85,8 @@ class Responder {
   static void send_in_pieces(QTcpSocket* socket, const QByteArray& answer, int pause_ms) {
     const qsizetype size = (answer.size() + kPieces - 1) / kPieces;
     for (int i = 0; i < kPieces; ++i) {
-      QTimer::singleShot(i * pause_ms, socket, [socket, piece = answer.mid(i * size, size)] {
-        socket->write(piece);
-      });
+      QTimer::singleShot(i * pause_ms, socket,
+                         [socket, piece = answer.mid(i * size, size)] { socket->write(piece); });
     }
   }
 
@@ -111,7 +110,8 @@ std::unique_ptr<QTcpServer> make_server(const QStringList& args, Responder& resp
     server->setSslConfiguration(ssl);
     QObject::connect(server.get(), &QTcpServer::pendingConnectionAvailable, server.get(),
                      [s = server.get(), &responder] {
-                       while (QTcpSocket* socket = s->nextPendingConnection()) responder.serve(socket);
+                       while (QTcpSocket* socket = s->nextPendingConnection())
+                         responder.serve(socket);
                      });
     return server;
   }
@@ -119,7 +119,8 @@ std::unique_ptr<QTcpServer> make_server(const QStringList& args, Responder& resp
   if (mode == "plain") {
     QObject::connect(server.get(), &QTcpServer::newConnection, server.get(),
                      [s = server.get(), &responder] {
-                       while (QTcpSocket* socket = s->nextPendingConnection()) responder.serve(socket);
+                       while (QTcpSocket* socket = s->nextPendingConnection())
+                         responder.serve(socket);
                      });
   } else if (mode != "silent") {
     return nullptr;

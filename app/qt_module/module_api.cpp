@@ -1,0 +1,51 @@
+// The Qt module's side of the boundary: the functions the executable calls, gathered once.
+#include <cstdio>
+
+#include "ai/ai.h"
+#include "app/qt_module_api.h"
+#include "update/update_check.h"
+
+namespace zpx::app {
+namespace {
+
+// The settings of a headless tool run: the standard time limit and, on a terminal, the line
+// that says which tool is being waited for.
+template <typename Run>
+auto with_wait_line(bool show_waiting, Run run) {
+  ai::RunSettings settings;
+  if (!show_waiting) return run(settings);
+  ai::WaitLine line(stderr);
+  settings.observer = &line;
+  return run(settings);
+}
+
+std::optional<json> infer_profile(const std::string& description, bool show_waiting) {
+  return with_wait_line(show_waiting, [&](const ai::RunSettings& settings) {
+    return ai::infer_profile(description, "ko", settings);
+  });
+}
+
+compiler::Profile profile_from(const json& inferred) { return ai::profile_from(inferred); }
+
+json coverage_check(const json& emphasis, const std::vector<compiler::RoleEntry>& roles,
+                    bool show_waiting) {
+  return with_wait_line(show_waiting, [&](const ai::RunSettings& settings) {
+    return ai::coverage_check(emphasis, roles, "ko", settings);
+  });
+}
+
+std::string compact_json(const json& value) { return ai::compact_json(value); }
+
+std::string version_report() { return update::version_report(); }
+
+const QtModuleApi API = {
+    QT_MODULE_API_VERSION, infer_profile, profile_from, coverage_check, compact_json,
+    version_report,
+};
+
+}  // namespace
+}  // namespace zpx::app
+
+extern "C" ZPX_QT_MODULE_EXPORT const zpx::app::QtModuleApi* zpx_qt_module_api() {
+  return &zpx::app::API;
+}

@@ -1,0 +1,61 @@
+#include "update/update_check.h"
+
+#include "compiler/template_text.h"
+#include "compiler/value.h"
+#include "update/core_application.h"
+#include "update/version.h"
+
+namespace zpx::update {
+namespace {
+
+constexpr std::string_view kReportLine = "현재 v{version} · 원격 {remote} · 업데이트 {answer}";
+constexpr const char* kUnknown = "?";
+constexpr const char* kYes = "있음";
+constexpr const char* kNo = "없음";
+constexpr const char* kReplacement = "\uFFFD";
+
+// Control characters from the server could steer the terminal or break the line.
+std::string without_controls(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const bool c1 =
+        c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+    if (c < 0x20 || c == 0x7F || c1) {
+      out += kReplacement;
+      if (c1) ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+std::string remote_version(const std::optional<json>& manifest) {
+  if (!manifest || manifest->empty()) return kUnknown;
+  const json* version = member(*manifest, "version");
+  if (version == nullptr || version->is_null()) return kUnknown;
+  return without_controls(display_text(*version));
+}
+
+}  // namespace
+
+std::optional<json> update_available(const FetchSettings& settings) {
+  std::optional<json> manifest = fetch_latest(settings);
+  if (!manifest || manifest->empty()) return std::nullopt;
+  const json* version = member(*manifest, "version");
+  if (version == nullptr || !is_newer(*version)) return std::nullopt;
+  return manifest;
+}
+
+std::string version_report(const FetchSettings& settings) {
+  // One application for both requests when the caller has none.
+  CoreApplicationScope application;
+  const std::optional<json> first = fetch_latest(settings);
+  const bool newer = update_available(settings).has_value();
+  const std::string remote = remote_version(first);
+  return compiler::fill_template(
+      kReportLine, {{"version", VERSION}, {"remote", remote}, {"answer", newer ? kYes : kNo}});
+}
+
+}  // namespace zpx::update
