@@ -1,0 +1,66 @@
+// The restyled Qt widgets: labels, entries, read-only drop-downs and their lists, check boxes.
+//
+// Mapping of the themed-widget design to Qt: the flat theme "clam" is Qt's Fusion style; the
+// style registry is the application style, a proxy over Fusion that draws what a style sheet
+// cannot (the drop-down field with its arrow, the check-box indicator, focus rings); styles and
+// state maps become a style sheet on the main window. A kind's own style applies to the Qt class
+// (TEntry: QLineEdit, TCombobox: QComboBox, TCheckbutton: QCheckBox); labels and variants are
+// chosen with set_theme_style, so a QLabel without a style stays a plain label. Entries and
+// drop-downs keep Qt's default font, as the design keeps the toolkit's default for fields.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include <QString>
+
+#include "app/gui/palette.h"
+
+class QStyle;
+class QWidget;
+
+namespace zpx::gui {
+
+struct StyleFont {
+  double pt;
+  bool bold = false;
+};
+
+// The settings a style can hold; unset ones come from the kind's style, then from ".".
+struct StyleSettings {
+  std::optional<Colour> background = std::nullopt;
+  std::optional<Colour> foreground = std::nullopt;
+  std::optional<StyleFont> font = std::nullopt;
+  std::optional<Colour> fieldbackground = std::nullopt;
+  std::optional<Colour> bordercolor = std::nullopt;
+  std::optional<Colour> lightcolor = std::nullopt;
+  std::optional<Colour> darkcolor = std::nullopt;
+  std::optional<Colour> focuscolor = std::nullopt;
+  std::optional<Colour> insertcolor = std::nullopt;
+  std::optional<Colour> arrowcolor = std::nullopt;
+  std::optional<int> padding = std::nullopt;
+  std::optional<std::string_view> relief = std::nullopt;
+};
+
+// The settings of `style` ("Title.TLabel", "TEntry", ".") after inheritance.
+StyleSettings resolve_style(std::string_view style);
+
+// The value of `setting` of `style` in `state` ("focus", "readonly", "active", "selected",
+// "!selected") from the state maps of the style, its kind and ".", or nothing.
+std::optional<Colour> state_value(std::string_view style, std::string_view setting,
+                                  std::string_view state);
+
+// The style sheet that carries the styles, state maps and drop-down list options.
+QString theme_style_sheet();
+
+// Themes `main` and every widget inside it; returns the style. Call once, before any themed
+// widget exists.
+QStyle* _apply_theme(QWidget* main);
+
+// Gives `w` a style by name, as "Title.TLabel" or "Card.TCheckbutton".
+void set_theme_style(QWidget* w, std::string_view style);
+
+// The style name that set_theme_style gave `w`, or empty.
+QString theme_style_of(const QWidget* w);
+
+}  // namespace zpx::gui

@@ -1,0 +1,421 @@
+#include "app/gui/hero_banner.h"
+
+#include <array>
+#include <cmath>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <QFontMetrics>
+#include <QPainter>
+
+#include "app/gui/colour.h"
+#include "app/gui/font.h"
+#include "app/gui/palette.h"
+#include "tests/app/gui/gui_test_support.h"
+
+namespace zpx::gui {
+namespace {
+
+using testing::colour_at;
+using testing::grab;
+using testing::has_colour;
+using testing::pixel_is;
+using testing::show_window;
+using testing::surface;
+
+// ---- Geometry, without painting.
+
+struct GeometryRow {
+  const char* name;
+  double s;
+  int w, h;
+  std::array<int, 22> xs;  // each line's top x
+  int slant, width, stipple, solid;
+  QPoint logo, subtitle, hint;
+  QRect keycap;
+  int radius;
+  QPoint keycap_text;
+};
+
+void PrintTo(const GeometryRow& row, std::ostream* out) { *out << row.name; }
+
+class HeroGeometryTest : public ::testing::TestWithParam<GeometryRow> {};
+
+TEST_P(HeroGeometryTest, PlacesEveryPartAtItsScaledOrUnscaledValue) {
+  const GeometryRow& row = GetParam();
+  const HeroGeometry g = hero_geometry(row.w, row.h, row.s);
+  for (std::size_t i = 0; i < 22; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(g.band[i].top, QPoint(row.xs[i], -10));
+    EXPECT_EQ(g.band[i].bottom, QPoint(row.xs[i] - row.slant, row.h + 10));
+    EXPECT_EQ(g.band[i].width, row.width);
+  }
+  EXPECT_EQ(g.stipple_right, row.stipple);
+  EXPECT_EQ(g.solid_right, row.solid);
+  EXPECT_FALSE(g.glyph_at.has_value());
+  EXPECT_EQ(g.logo_at, row.logo);
+  EXPECT_EQ(g.subtitle_at, row.subtitle);
+  EXPECT_EQ(g.hint_at, row.hint);
+  EXPECT_EQ(g.keycap.topLeft(), row.keycap.topLeft());
+  EXPECT_EQ(g.keycap.bottomRight(), row.keycap.bottomRight());
+  EXPECT_EQ(g.keycap_radius, row.radius);
+  EXPECT_EQ(g.keycap_text_centre, row.keycap_text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scales, HeroGeometryTest,
+    ::testing::Values(GeometryRow{"scale_1_default_window",
+                                  1.0,
+                                  860,
+                                  100,
+                                  {540, 558, 576, 594, 612, 630, 648, 666, 684, 702, 720,
+                                   738, 756, 774, 792, 810, 828, 846, 864, 882, 900, 918},
+                                  140,
+                                  7,
+                                  533,
+                                  412,
+                                  {2, 14},
+                                  {2, 52},
+                                  {2, 72},
+                                  QRect(QPoint(796, 6), QPoint(856, 28)),
+                                  6,
+                                  {826, 17}},
+                      GeometryRow{"scale_1_25",
+                                  1.25,
+                                  1085,
+                                  125,
+                                  {685, 707, 730, 752,  775,  797,  820,  842,  865,  887,  910,
+                                   932, 955, 977, 1000, 1022, 1045, 1067, 1090, 1112, 1135, 1157},
+                                  175,
+                                  8,
+                                  672,
+                                  520,
+                                  {2, 17},
+                                  {2, 65},
+                                  {2, 90},
+                                  QRect(QPoint(1005, 7), QPoint(1080, 35)),
+                                  7,
+                                  {1043, 21}},
+                      GeometryRow{
+                          "scale_1_5",
+                          1.5,
+                          1350,
+                          150,
+                          {870,  897,  924,  951,  978,  1005, 1032, 1059, 1086, 1113, 1140,
+                           1167, 1194, 1221, 1248, 1275, 1302, 1329, 1356, 1383, 1410, 1437},
+                          210,
+                          10,
+                          837,
+                          648,
+                          {3, 21},
+                          {3, 78},
+                          {3, 108},
+                          QRect(QPoint(1254, 9), QPoint(1344, 42)),
+                          9,
+                          {1299, 25}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HeroGeometryTest, AtOneAndAQuarterEachLineIsCutByItselfSoGapsAre22Or23) {
+  const HeroGeometry g = hero_geometry(1085, 125, 1.25);
+  int gaps22 = 0;
+  int gaps23 = 0;
+  for (std::size_t i = 1; i < g.band.size(); ++i) {
+    const int gap = g.band[i].top.x() - g.band[i - 1].top.x();
+    ASSERT_TRUE(gap == 22 || gap == 23) << "gap " << gap << " before line " << i;
+    (gap == 22 ? gaps22 : gaps23)++;
+  }
+  EXPECT_GT(gaps22, 0);
+  EXPECT_GT(gaps23, 0);
+}
+
+TEST(HeroGeometryTest, TheBandRunsFromAccentToAccent2) {
+  for (double s : {1.0, 1.25, 1.5}) {
+    const HeroGeometry g = hero_geometry(900, 100, s);
+    EXPECT_EQ(g.band[0].colour, "#2dd4bf");
+    EXPECT_EQ(g.band[10].colour, "#32c9da");
+    EXPECT_EQ(g.band[21].colour, "#38bdf8");
+  }
+}
+
+struct GlyphRow {
+  const char* name;
+  double s;
+  QPoint glyph;
+  QPoint logo;
+  QPoint subtitle;
+};
+
+void PrintTo(const GlyphRow& row, std::ostream* out) { *out << row.name; }
+
+class HeroGlyphTest : public ::testing::TestWithParam<GlyphRow> {};
+
+TEST_P(HeroGlyphTest, MovesTheLogotypePastTheGlyphButNotTheLinesBelow) {
+  const GlyphRow& row = GetParam();
+  const HeroGeometry g = hero_geometry(900, 100, row.s, 40);
+  ASSERT_TRUE(g.glyph_at.has_value());
+  EXPECT_EQ(*g.glyph_at, row.glyph);
+  EXPECT_EQ(g.logo_at, row.logo);
+  EXPECT_EQ(g.subtitle_at, row.subtitle);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, HeroGlyphTest,
+                         ::testing::Values(GlyphRow{"scale_1", 1.0, {2, 12}, {52, 14}, {2, 52}},
+                                           GlyphRow{"scale_1_25", 1.25, {2, 15}, {54, 17}, {2, 65}},
+                                           GlyphRow{"scale_1_5", 1.5, {3, 18}, {58, 21}, {3, 78}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HeroGeometryTest, TheSecondWordStartsAtTheFirstWordsBoxOrTheScaledFallback) {
+  EXPECT_EQ(second_word_x(2, 131, 1.0), 131);
+  EXPECT_EQ(second_word_x(2, std::nullopt, 1.0), 97);
+  EXPECT_EQ(second_word_x(2, std::nullopt, 1.25), 120);
+  EXPECT_EQ(second_word_x(3, std::nullopt, 1.5), 145);
+}
+
+struct TextRow {
+  const char* name;
+  const char* lang;
+  bool english;
+};
+
+void PrintTo(const TextRow& row, std::ostream* out) { *out << row.name; }
+
+class HeroTextsTest : public ::testing::TestWithParam<TextRow> {};
+
+TEST_P(HeroTextsTest, AreEnglishOnlyForExactlyEn) {
+  const HeroTexts t = hero_texts(GetParam().lang);
+  if (GetParam().english) {
+    EXPECT_EQ(t.subtitle, QStringLiteral("Describe your project, get the whole dev environment"));
+    EXPECT_EQ(t.hint, QStringLiteral("One line → AI compiles roles, rules and the env "
+                                     "(CLAUDE.md) into your folder"));
+  } else {
+    EXPECT_EQ(t.subtitle, QStringLiteral("프로젝트를 설명하면 개발환경이 통째로"));
+    EXPECT_EQ(t.hint,
+              QStringLiteral("한 줄 적으면 → AI가 직종·규칙·환경(CLAUDE.md)을 폴더에 세팅"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, HeroTextsTest,
+                         ::testing::Values(TextRow{"en", "en", true}, TextRow{"ko", "ko", false},
+                                           TextRow{"empty", "", false},
+                                           TextRow{"upper_case_en", "EN", false},
+                                           TextRow{"en_with_region", "en_US", false},
+                                           TextRow{"other", "fr", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Pixels of the rendered banner.
+
+QImage render(int w, int h, double s, std::string_view lang = "ko", const QImage* glyph = nullptr) {
+  QImage img = surface(w, h, 96 * s);
+  QPainter p(&img);
+  _draw_hero(p, w, h, QStringLiteral("0.8.3"), glyph, lang, s);
+  return img;
+}
+
+// The x of a band line's centre on row `y`.
+int centre_on_row(const BandLine& line, int y) {
+  const double f = static_cast<double>(y - line.top.y()) / (line.bottom.y() - line.top.y());
+  return static_cast<int>(std::lround(line.top.x() + (line.bottom.x() - line.top.x()) * f));
+}
+
+bool painted_by_stipple(int x, int y) { return (x + y) % 2 == 1; }
+
+struct PixelRow {
+  const char* name;
+  double s;
+  int w, h;
+};
+
+void PrintTo(const PixelRow& row, std::ostream* out) { *out << row.name; }
+
+class HeroPixelsTest : public ::testing::TestWithParam<PixelRow> {
+ protected:
+  const PixelRow& row() const { return GetParam(); }
+  HeroGeometry geometry() const { return hero_geometry(row().w, row().h, row().s); }
+  QImage image() const { return render(row().w, row().h, row().s); }
+  // The first row below all text.
+  int text_bottom() const {
+    const QImage probe = surface(1, 1, 96 * row().s);
+    return geometry().hint_at.y() + QFontMetrics(ui_font(10), &probe).height();
+  }
+};
+
+TEST_P(HeroPixelsTest, TheLastLineShowsInFullInAccent2) {
+  const HeroGeometry g = geometry();
+  const QImage img = image();
+  const BandLine& last = g.band[21];
+  const int y = row().h / 2;
+  const int x = centre_on_row(last, y);
+  for (int dx = -2; dx <= 2; ++dx) EXPECT_TRUE(pixel_is(img, x + dx, y, "#38bdf8"));
+  EXPECT_TRUE(pixel_is(img, x + last.width + 2, y, RC.canvas));
+}
+
+TEST_P(HeroPixelsTest, TheFirstLineShowsHalfDimmedThroughTheStipple) {
+  const HeroGeometry g = geometry();
+  const QImage img = image();
+  const int y = row().h / 2;
+  const int x = centre_on_row(g.band[0], y);
+  ASSERT_GE(x, g.solid_right);
+  ASSERT_LT(x, g.stipple_right);
+  for (int dx = -2; dx <= 2; ++dx) {
+    EXPECT_TRUE(pixel_is(img, x + dx, y, painted_by_stipple(x + dx, y) ? RC.canvas : "#2dd4bf"));
+  }
+}
+
+TEST_P(HeroPixelsTest, TheCoversEndAt48And62PercentOfTheWidth) {
+  const HeroGeometry g = geometry();
+  const QImage img = image();
+  std::array<bool, 2> band_seen{};  // under the stipple, right of it
+  for (int y = text_bottom(); y < row().h; ++y) {
+    for (int x = 0; x < row().w; ++x) {
+      const std::string c = colour_at(img, x, y);
+      if (x < g.solid_right || (x < g.stipple_right && painted_by_stipple(x, y))) {
+        ASSERT_EQ(c, RC.canvas) << "at (" << x << ", " << y << ")";
+      } else if (c != RC.canvas) {
+        band_seen[x < g.stipple_right ? 0 : 1] = true;
+      }
+    }
+  }
+  EXPECT_TRUE(band_seen[0]);
+  EXPECT_TRUE(band_seen[1]);
+  // Where a line crosses the stipple's right edge, the checkerboard stops exactly there.
+  for (const BandLine& line : g.band) {
+    const int y = static_cast<int>(
+        std::lround((line.top.x() - g.stipple_right) * double(line.bottom.y() - line.top.y()) /
+                        (line.top.x() - line.bottom.x()) +
+                    line.top.y()));
+    if (y < 1 || y >= g.logo_at.y()) continue;
+    const int e = g.stipple_right;
+    EXPECT_TRUE(pixel_is(img, e, y, line.colour));
+    EXPECT_TRUE(pixel_is(img, e + 1, y, line.colour));
+    for (int x : {e - 2, e - 1}) {
+      EXPECT_TRUE(pixel_is(img, x, y, painted_by_stipple(x, y) ? RC.canvas : Colour(line.colour)));
+    }
+    return;
+  }
+  ADD_FAILURE() << "no line crosses the stipple's edge above the logotype";
+}
+
+TEST_P(HeroPixelsTest, TheKeycapIsAnElevatedBoxInHairlineWithTheVersionCentred) {
+  const HeroGeometry g = geometry();
+  const QImage img = image();
+  const QRect k = g.keycap;
+  const QPoint c = g.keycap_text_centre;
+  EXPECT_TRUE(pixel_is(img, c.x(), k.top(), RC.hairline));
+  EXPECT_TRUE(pixel_is(img, c.x(), k.bottom(), RC.hairline));
+  EXPECT_TRUE(pixel_is(img, k.left(), c.y(), RC.hairline));
+  EXPECT_TRUE(pixel_is(img, k.right(), c.y(), RC.hairline));
+  EXPECT_TRUE(pixel_is(img, k.left() + 3, c.y(), RC.elevated));
+  // The text's ink, found by its colour, centres on the keycap text centre.
+  QRect ink;
+  // Inside the straight part of the box, clear of the rounded corners.
+  for (int y = k.top() + 2; y < k.bottom() - 1; ++y) {
+    for (int x = k.left() + g.keycap_radius; x <= k.right() - g.keycap_radius; ++x) {
+      const std::string p = colour_at(img, x, y);
+      if (p != RC.elevated && p != RC.hairline) ink |= QRect(x, y, 1, 1);
+    }
+  }
+  EXPECT_TRUE(has_colour(img, ink, RC.body));
+  EXPECT_NEAR(ink.center().x(), c.x(), 2);
+  EXPECT_NEAR(ink.center().y(), c.y(), 3);
+}
+
+TEST_P(HeroPixelsTest, TheLogotypeReadsAsOneWordInInkThenAccent) {
+  const HeroGeometry g = geometry();
+  const QImage img = image();
+  const QImage probe = surface(1, 1, 96 * row().s);
+  const QFontMetrics fm(ui_font(23, true), &probe);
+  const int split = g.logo_at.x() + fm.horizontalAdvance(QStringLiteral("Ostrel"));
+  const QRect first(g.logo_at.x(), g.logo_at.y(), split - g.logo_at.x(), fm.height());
+  const QRect second(split, g.logo_at.y(), fm.horizontalAdvance(QStringLiteral("Tolbrin")),
+                     fm.height());
+  EXPECT_TRUE(has_colour(img, first, RC.ink));
+  EXPECT_FALSE(has_colour(img, first, RC.accent));
+  EXPECT_TRUE(has_colour(img, second, RC.accent));
+  EXPECT_FALSE(has_colour(img, second, RC.ink));
+  const QFontMetrics small(ui_font(10), &probe);
+  EXPECT_TRUE(has_colour(img, QRect(g.subtitle_at, QSize(300, g.hint_at.y() - g.subtitle_at.y())),
+                         RC.body));
+  EXPECT_TRUE(has_colour(img, QRect(g.hint_at, QSize(300, small.height())), RC.mute));
+}
+
+TEST_P(HeroPixelsTest, DrawingAgainLeavesOneBanner) {
+  const QImage once = image();
+  QImage again = surface(row().w, row().h, 96 * row().s);
+  {
+    QPainter p(&again);
+    _draw_hero(p, row().w, row().h, QStringLiteral("9.9.9"), nullptr, "en", row().s);
+    _draw_hero(p, row().w, row().h, QStringLiteral("0.8.3"), nullptr, "ko", row().s);
+  }
+  EXPECT_EQ(again, once);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, HeroPixelsTest,
+                         ::testing::Values(PixelRow{"scale_1", 1.0, 860, 100},
+                                           PixelRow{"scale_1_5", 1.5, 1350, 150}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HeroDrawTest, TheSolidCoverCutsTheFirstLineAt48Percent) {
+  const HeroGeometry g = hero_geometry(860, 100, 1.0);
+  const QImage img = render(860, 100, 1.0);
+  // On the last row the first line is centred on x = 412.8, just right of the cover's edge.
+  const int y = 99;
+  ASSERT_EQ(centre_on_row(g.band[0], y), 413);
+  for (int x = 408; x < 412; ++x) EXPECT_TRUE(pixel_is(img, x, y, RC.canvas));
+  for (int x = 412; x <= 416; ++x) {
+    EXPECT_TRUE(pixel_is(img, x, y, painted_by_stipple(x, y) ? RC.canvas : "#2dd4bf"));
+  }
+}
+
+TEST(HeroDrawTest, TheGlyphIsDrawnAtItsOwnSizeAndTheLogotypeAfterIt) {
+  QImage glyph(40, 40, QImage::Format_RGB32);
+  glyph.fill(qcolor(RC.gap));
+  const QImage img = render(860, 100, 1.0, "ko", &glyph);
+  EXPECT_TRUE(pixel_is(img, 2, 12, RC.gap));
+  EXPECT_TRUE(pixel_is(img, 41, 51, RC.gap));
+  EXPECT_TRUE(pixel_is(img, 42, 30, RC.canvas));
+  EXPECT_TRUE(pixel_is(img, 1, 30, RC.canvas));
+  EXPECT_FALSE(has_colour(img, QRect(42, 14, 10, 40), RC.ink));
+  EXPECT_TRUE(has_colour(img, QRect(52, 14, 40, 40), RC.ink));
+  // Without it the logotype starts at the margin.
+  EXPECT_TRUE(has_colour(render(860, 100, 1.0), QRect(2, 14, 20, 40), RC.ink));
+}
+
+TEST(HeroDrawTest, TheLanguageChoosesTheTexts) {
+  const QImage ko = render(860, 100, 1.0, "ko");
+  EXPECT_EQ(render(860, 100, 1.0, ""), ko);
+  EXPECT_EQ(render(860, 100, 1.0, "EN"), ko);
+  EXPECT_NE(render(860, 100, 1.0, "en"), ko);
+}
+
+struct BannerRow {
+  const char* name;
+  double s;
+  int height;
+};
+
+void PrintTo(const BannerRow& row, std::ostream* out) { *out << row.name; }
+
+class HeroBannerTest : public ::testing::TestWithParam<BannerRow> {};
+
+TEST_P(HeroBannerTest, IsAHundredScaledPixelsTallAndPaintsTheBannerAtItsSize) {
+  QWidget host;
+  auto* banner = new HeroBanner(&host, QStringLiteral("0.8.3"), std::nullopt, "en", GetParam().s);
+  banner->setGeometry(0, 0, 700, banner->height());
+  show_window(&host);
+  EXPECT_EQ(banner->height(), GetParam().height);
+  QImage want = surface(700, GetParam().height);
+  {
+    QPainter p(&want);
+    _draw_hero(p, 700, GetParam().height, QStringLiteral("0.8.3"), nullptr, "en", GetParam().s);
+  }
+  EXPECT_EQ(grab(banner), want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, HeroBannerTest,
+                         ::testing::Values(BannerRow{"scale_1", 1.0, 100},
+                                           BannerRow{"scale_1_25", 1.25, 125},
+                                           BannerRow{"scale_1_5", 1.5, 150}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zpx::gui
