@@ -23,7 +23,7 @@ CompileResult compile_env(const DataSource& source, const Profile& profile, std:
   const ProjectData data = _load(source.base);
   CompileResult result;
   result.roles = roles_for(data.blueprint, data.ecosystem, profile);
-  const PlatformRow& platform = platform_row(profile.platform);
+  const PlatformRow platform = platform_row(profile.platform);
   const std::vector<json> selected =
       select_rules(data.rules, platform.engine, platform.ptype, preset);
   if (is_set(coverage)) result.coverage = coverage;

@@ -75,9 +75,12 @@ const std::array<CrossRule, 9> CROSS_RULES = {{
     {"x-liveops", runs_live},
 }};
 
-const PlatformRow& platform_row(std::string_view platform) {
-  for (const PlatformRow& row : PLATFORMS) {
-    if (row.platform == platform) return row;
+PlatformRow platform_row(std::string_view platform) {
+  for (const PlatformDomain& domain : PLATFORM_DOMAIN) {
+    if (domain.platform != platform) continue;
+    for (const PlatformEngine& engine : PLATFORM_ENGINE) {
+      if (engine.platform == platform) return {platform, domain.domain, engine.engine, engine.ptype};
+    }
   }
   throw Error("unknown platform \"" + std::string(platform) + "\" (expected game, web or app)");
 }

@@ -10,6 +10,30 @@
 
 namespace zpx::compiler {
 
+struct PlatformDomain {
+  std::string_view platform;
+  std::string_view domain;
+};
+
+inline constexpr std::array<PlatformDomain, 3> PLATFORM_DOMAIN = {{
+    {"game", "game"},
+    {"web", "web"},
+    {"app", "app"},
+}};
+
+struct PlatformEngine {
+  std::string_view platform;
+  std::string_view engine;
+  std::string_view ptype;
+};
+
+inline constexpr std::array<PlatformEngine, 3> PLATFORM_ENGINE = {{
+    {"game", "unity", "game"},
+    {"web", "web", "web"},
+    {"app", "flutter", "app"},
+}};
+
+// A platform with its domain, engine and project type.
 struct PlatformRow {
   std::string_view platform;
   std::string_view domain;
@@ -17,15 +41,8 @@ struct PlatformRow {
   std::string_view ptype;
 };
 
-// PLATFORM_DOMAIN and PLATFORM_ENGINE in one table.
-inline constexpr std::array<PlatformRow, 3> PLATFORMS = {{
-    {"game", "game", "unity", "game"},
-    {"web", "web", "web", "web"},
-    {"app", "app", "flutter", "app"},
-}};
-
 // The platform's row. Fails with zpx::Error for a platform outside the three.
-const PlatformRow& platform_row(std::string_view platform);
+PlatformRow platform_row(std::string_view platform);
 
 struct CrossRule {
   std::string_view id;

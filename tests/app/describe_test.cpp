@@ -65,6 +65,9 @@ TEST(DescribeTest, PrintsTheInferenceAndTheMergedCoverageAndWritesThem) {
   FakeTools fakes;
   fakes.answer("codex", kCodexAnswer);
   fakes.answer("claude", kClaudeAnswer);
+  // Long enough that the two coverage runs surely overlap, however busy the machine is.
+  fakes.set("codex", "sleep", "0.4");
+  fakes.set("claude", "sleep", "0.4");
   TempDir target;
   const auto run = zpx_env({"--headless", "--describe", kDescription, "--lang", "en", "--platform",
                             "app", "--name", "Ignored", "--target", target.path().string()});

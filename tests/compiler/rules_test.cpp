@@ -67,7 +67,7 @@ const std::vector<json> kRules = [] {
 
 std::vector<std::string> selected_ids(const std::string& platform,
                                       const std::optional<std::string>& preset = std::nullopt) {
-  const PlatformRow& row = platform_row(platform);
+  const PlatformRow row = platform_row(platform);
   std::vector<std::string> ids;
   for (const json& rule : select_rules(kRules, row.engine, row.ptype, preset)) {
     ids.push_back(rule["id"].get<std::string>());
