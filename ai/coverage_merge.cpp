@@ -18,6 +18,8 @@ class FocusMap {
  public:
   FocusMap(const json& list, std::string_view tool) {
     if (!list.is_array()) return;
+    entries_.reserve(list.size());
+    index_.reserve(list.size());
     for (const json& item : list) {
       if (!item.is_object()) continue;
       std::string key;
@@ -94,6 +96,7 @@ json _merge_coverage(const json& from_codex, const json& from_claude) {
   const FocusMap codex(from_codex, "codex");
   const FocusMap claude(from_claude, "claude");
   json merged = json::array();
+  merged.get_ref<json::array_t&>().reserve(codex.entries().size() + claude.entries().size());
   for (const auto& [key, c] : codex.entries()) {
     const json* d = claude.find(key);
     if (d == nullptr || d->empty()) {
