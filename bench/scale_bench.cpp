@@ -33,7 +33,15 @@ std::map<std::string, std::map<long, double>>& timings() {
   return t;
 }
 
-void record(const benchmark::State& state, const std::string& family, double seconds) {
+// Runs `work` for the benchmark's iterations and keeps its time per iteration for the summary.
+template <typename Work>
+void timed(benchmark::State& state, const std::string& family, Work work) {
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(work());
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
   timings()[family][state.range(0)] = seconds / static_cast<double>(state.iterations());
 }
 
@@ -82,14 +90,10 @@ void BM_Compile(benchmark::State& state) {
   load_yaml_module(ZPX_TOLBRIN_PATH);
   const fs::path base = state.range(0) == 1 ? kSource : scaled_data(static_cast<int>(state.range(0)));
   EnglishOverlay overlay(base / OVERLAY_FILE);
-  double seconds = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(compile_env(DataSource{base, &overlay}, Profile{"game", true, true, true, true},
-                                         "Bench", std::nullopt, json::array(), "en"));
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
-  record(state, "compile (x data)", seconds);
+  timed(state, "compile (x data)", [&] {
+    return compile_env(DataSource{base, &overlay}, Profile{"game", true, true, true, true}, "Bench",
+                       std::nullopt, json::array(), "en");
+  });
 }
 BENCHMARK(BM_Compile)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
@@ -106,14 +110,8 @@ std::string answer_of(long bytes) {
 
 void BM_LastJson(benchmark::State& state) {
   const std::string text = answer_of(state.range(0));
-  double seconds = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(zpx::ai::_last_json(text));
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
+  timed(state, "_last_json (x bytes)", [&] { return zpx::ai::_last_json(text); });
   state.SetBytesProcessed(state.iterations() * state.range(0));
-  record(state, "_last_json (x bytes)", seconds);
 }
 BENCHMARK(BM_LastJson)->Arg(1 << 10)->Arg(1 << 20)->Arg(50 << 20)->Unit(benchmark::kMillisecond);
 
@@ -121,14 +119,8 @@ BENCHMARK(BM_LastJson)->Arg(1 << 10)->Arg(1 << 20)->Arg(50 << 20)->Unit(benchmar
 void BM_LastJsonFailingSpans(benchmark::State& state) {
   std::string text;
   while (static_cast<long>(text.size()) < state.range(0)) text += "{\"key\" oops}\n";
-  double seconds = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(zpx::ai::_last_json(text));
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
+  timed(state, "_last_json failing (x bytes)", [&] { return zpx::ai::_last_json(text); });
   state.SetBytesProcessed(state.iterations() * state.range(0));
-  record(state, "_last_json failing (x bytes)", seconds);
 }
 BENCHMARK(BM_LastJsonFailingSpans)->Arg(1 << 10)->Arg(1 << 20)->Arg(50 << 20)->Unit(benchmark::kMillisecond);
 
@@ -143,13 +135,7 @@ json coverage_list(long items, const char* verdict) {
 void BM_Merge(benchmark::State& state) {
   const json a = coverage_list(state.range(0), "role");
   const json b = coverage_list(state.range(0), "gap");
-  double seconds = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(zpx::ai::_merge_coverage(a, b));
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
-  record(state, "_merge_coverage (x items)", seconds);
+  timed(state, "_merge_coverage (x items)", [&] { return zpx::ai::_merge_coverage(a, b); });
 }
 BENCHMARK(BM_Merge)->Arg(10)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

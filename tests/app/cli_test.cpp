@@ -27,14 +27,10 @@ ProgramRun zpx_env(const std::vector<std::string>& args, const std::filesystem::
   return zpx::testing::run_program(program, args, options);
 }
 
+// The output's lines; every printed line ends with a line break.
 std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1) {
-    lines.push_back(text.substr(start, nl - start));
-  }
-  EXPECT_EQ(start, text.size()) << "output does not end with a line break";
-  return lines;
+  EXPECT_TRUE(text.empty() || text.back() == '\n') << "output does not end with a line break";
+  return zpx::testing::lines_of(text);
 }
 
 struct Summary {

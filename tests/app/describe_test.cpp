@@ -13,6 +13,7 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
 using zpx::testing::FakeTools;
+using zpx::testing::lines_of;
 using zpx::testing::read_file;
 using zpx::testing::TempDir;
 
@@ -25,15 +26,6 @@ zpx::testing::ProgramRun zpx_env(const std::vector<std::string>& args) {
   options.env["LANG"] = "ko_KR.UTF-8";
   options.env["LC_ALL"] = std::nullopt;
   return zpx::testing::run_program(kProgram, args, options);
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1) {
-    lines.push_back(text.substr(start, nl - start));
-  }
-  return lines;
 }
 
 // The lines from the coverage header to the line before "작성:" (or the end).

@@ -55,6 +55,16 @@ std::string read_file(const std::filesystem::path& path) {
   return std::move(bytes).str();
 }
 
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1) {
+    lines.push_back(text.substr(start, nl - start));
+  }
+  if (start != text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
 void copy_tree(const std::filesystem::path& from, const std::filesystem::path& to) {
   std::filesystem::copy(from, to,
                         std::filesystem::copy_options::recursive |

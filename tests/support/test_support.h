@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zpx::testing {
 
@@ -30,6 +31,9 @@ void write_file(const std::filesystem::path& path, std::string_view bytes);
 
 // The file's bytes exactly; fails the test when it cannot be read.
 std::string read_file(const std::filesystem::path& path);
+
+// The lines of a program's output, each without its line feed.
+std::vector<std::string> lines_of(const std::string& text);
 
 // Copies a folder tree.
 void copy_tree(const std::filesystem::path& from, const std::filesystem::path& to);
