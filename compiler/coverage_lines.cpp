@@ -12,10 +12,10 @@ constexpr std::string_view FIX_LINE_START = "\n     → ";
 
 std::string verdict_part(const json& item, std::string_view lang) {
   const json* verdict = member(item, "verdict");
-  const CoverageVerdictRow* row = verdict == nullptr ? nullptr : coverage_verdict(*verdict);
-  const std::string label =
-      row != nullptr ? std::string(row->label.in(lang)) : member_text(item, "verdict");
-  const std::string_view icon = row != nullptr ? row->icon : OTHER_VERDICT_ICON;
+  const std::optional<CoverageVerdict> row =
+      verdict == nullptr ? std::nullopt : coverage_verdict(*verdict, lang);
+  const std::string label = row ? std::string(row->label) : member_text(item, "verdict");
+  const std::string_view icon = row ? row->icon : OTHER_VERDICT_ICON;
   return std::string(icon) + " " + member_text(item, "focus") + " — " + label;
 }
 

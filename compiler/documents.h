@@ -27,51 +27,84 @@ struct Bilingual {
   constexpr std::string_view in(std::string_view lang) const { return is_english(lang) ? en : ko; }
 };
 
-struct CategoryRow {
+// A key of a fixed table and its text.
+struct Label {
   std::string_view key;
-  Bilingual label;
+  std::string_view text;
 };
 
-// CATEGORY_ORDER with CAT_LBL and CAT_LBL_EN in one table, rows in the order of the document.
-inline constexpr std::array<CategoryRow, 8> CATEGORY_ORDER = {{
-    {"safety", {"안전", "Safety"}},
-    {"forbidden", {"금지 사항", "Forbidden"}},
-    {"process", {"작업 방식", "How to work"}},
-    {"naming", {"네이밍", "Naming"}},
-    {"coding-style", {"코딩 스타일", "Coding style"}},
-    {"tooling", {"도구", "Tooling"}},
-    {"response-style", {"응답 스타일", "Response style"}},
-    {"workflow", {"워크플로우", "Workflow"}},
+// The text of `key` in a table of labels, or nothing when the table lacks it.
+template <std::size_t N>
+constexpr std::optional<std::string_view> label_of(const std::array<Label, N>& table,
+                                                   std::string_view key) {
+  for (const Label& row : table) {
+    if (row.key == key) return row.text;
+  }
+  return std::nullopt;
+}
+
+// The order of the groups of the rules document.
+inline constexpr std::array<std::string_view, 8> CATEGORY_ORDER = {
+    "safety",       "forbidden", "process",        "naming",
+    "coding-style", "tooling",   "response-style", "workflow"};
+
+inline constexpr std::array<Label, 8> CAT_LBL = {{
+    {"safety", "안전"},
+    {"forbidden", "금지 사항"},
+    {"process", "작업 방식"},
+    {"naming", "네이밍"},
+    {"coding-style", "코딩 스타일"},
+    {"tooling", "도구"},
+    {"response-style", "응답 스타일"},
+    {"workflow", "워크플로우"},
 }};
 
-struct DomainRow {
-  std::string_view domain;
-  Bilingual label;
-};
-
-// DOM_LBL and DOM_LBL_EN in one table.
-inline constexpr std::array<DomainRow, 5> DOMAIN_LABELS = {{
-    {"common", {"공통", "Common"}},
-    {"cross", {"횡단", "Cross"}},
-    {"game", {"게임", "Game"}},
-    {"web", {"웹", "Web"}},
-    {"app", {"앱", "App"}},
+inline constexpr std::array<Label, 8> CAT_LBL_EN = {{
+    {"safety", "Safety"},
+    {"forbidden", "Forbidden"},
+    {"process", "How to work"},
+    {"naming", "Naming"},
+    {"coding-style", "Coding style"},
+    {"tooling", "Tooling"},
+    {"response-style", "Response style"},
+    {"workflow", "Workflow"},
 }};
 
-struct CoverageVerdictRow {
-  std::string_view verdict;
-  std::string_view icon;
-  Bilingual label;
-};
+inline constexpr std::array<Label, 5> DOM_LBL = {{
+    {"common", "공통"},
+    {"cross", "횡단"},
+    {"game", "게임"},
+    {"web", "웹"},
+    {"app", "앱"},
+}};
+
+inline constexpr std::array<Label, 5> DOM_LBL_EN = {{
+    {"common", "Common"},
+    {"cross", "Cross"},
+    {"game", "Game"},
+    {"web", "Web"},
+    {"app", "App"},
+}};
 
 // U+26A0 U+FE0F: the gap icon wherever a document shows it.
 inline constexpr std::string_view GAP_ICON = "\u26A0\uFE0F";
 
-// COV_ICON, COV_LBL and COV_LBL_EN in one table.
-inline constexpr std::array<CoverageVerdictRow, 3> COVERAGE_VERDICTS = {{
-    {"role", "✅", {"직종 스킬로 덮임", "covered by a role skill"}},
-    {"ecosystem", "🔌", {"생태계로 덮임", "covered by the ecosystem"}},
-    {"gap", GAP_ICON, {"갭 — 스킬 필요", "gap — needs a skill"}},
+inline constexpr std::array<Label, 3> COV_ICON = {{
+    {"role", "✅"},
+    {"ecosystem", "🔌"},
+    {"gap", GAP_ICON},
+}};
+
+inline constexpr std::array<Label, 3> COV_LBL = {{
+    {"role", "직종 스킬로 덮임"},
+    {"ecosystem", "생태계로 덮임"},
+    {"gap", "갭 — 스킬 필요"},
+}};
+
+inline constexpr std::array<Label, 3> COV_LBL_EN = {{
+    {"role", "covered by a role skill"},
+    {"ecosystem", "covered by the ecosystem"},
+    {"gap", "gap — needs a skill"},
 }};
 
 // The icon of every other verdict, an absent one included; such verdicts have no label.
@@ -103,28 +136,27 @@ inline constexpr std::array<QuarrunPackRow, 3> QUARRUN_PACKS = {{
 // The label of a category key of CATEGORY_ORDER, or nothing for any other key.
 constexpr std::optional<std::string_view> category_label(std::string_view key,
                                                          std::string_view lang) {
-  for (const CategoryRow& row : CATEGORY_ORDER) {
-    if (row.key == key) return row.label.in(lang);
-  }
-  return std::nullopt;
+  return label_of(is_english(lang) ? CAT_LBL_EN : CAT_LBL, key);
 }
 
-// The label of a role domain, or nothing for a domain outside DOMAIN_LABELS.
+// The label of a role domain, or nothing for any other domain.
 constexpr std::optional<std::string_view> domain_label(std::string_view domain,
                                                        std::string_view lang) {
-  for (const DomainRow& row : DOMAIN_LABELS) {
-    if (row.domain == domain) return row.label.in(lang);
-  }
-  return std::nullopt;
+  return label_of(is_english(lang) ? DOM_LBL_EN : DOM_LBL, domain);
 }
 
-// The row of a coverage verdict, or nullptr for any other value (not text included).
-inline const CoverageVerdictRow* coverage_verdict(const json& verdict) {
-  if (!verdict.is_string()) return nullptr;
-  for (const CoverageVerdictRow& row : COVERAGE_VERDICTS) {
-    if (row.verdict == verdict.get_ref<const std::string&>()) return &row;
-  }
-  return nullptr;
+// The icon and the label of a coverage verdict, or nothing for any other value (not text
+// included).
+struct CoverageVerdict {
+  std::string_view icon;
+  std::string_view label;
+};
+inline std::optional<CoverageVerdict> coverage_verdict(const json& verdict, std::string_view lang) {
+  if (!verdict.is_string()) return std::nullopt;
+  const std::string& text = verdict.get_ref<const std::string&>();
+  const auto icon = label_of(COV_ICON, text);
+  if (!icon) return std::nullopt;
+  return CoverageVerdict{*icon, *label_of(is_english(lang) ? COV_LBL_EN : COV_LBL, text)};
 }
 
 // The tag of a skill's verdict, or nothing when the verdict has none.

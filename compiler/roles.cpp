@@ -7,7 +7,9 @@
 namespace zpx::compiler {
 namespace {
 
-bool any_service(const Profile& p) { return p.backend || p.accounts || p.monetized || p.multiplayer; }
+bool any_service(const Profile& p) {
+  return p.backend || p.accounts || p.monetized || p.multiplayer;
+}
 bool always(const Profile&) { return true; }
 bool handles_people_or_money(const Profile& p) { return p.monetized || p.accounts; }
 bool monetized(const Profile& p) { return p.monetized; }
@@ -20,7 +22,8 @@ bool runs_live(const Profile& p) { return p.backend || p.accounts || p.monetized
 // A present list under `key`, or nothing when the key is absent.
 const json* optional_list(const json& object, std::string_view key, const std::string& where) {
   const json* value = member(object, key);
-  if (value != nullptr && !value->is_array()) bad_blueprint(where + "." + std::string(key), "is not a list");
+  if (value != nullptr && !value->is_array())
+    bad_blueprint(where + "." + std::string(key), "is not a list");
   return value;
 }
 
@@ -79,7 +82,8 @@ PlatformRow platform_row(std::string_view platform) {
   for (const PlatformDomain& domain : PLATFORM_DOMAIN) {
     if (domain.platform != platform) continue;
     for (const PlatformEngine& engine : PLATFORM_ENGINE) {
-      if (engine.platform == platform) return {platform, domain.domain, engine.engine, engine.ptype};
+      if (engine.platform == platform)
+        return {platform, domain.domain, engine.engine, engine.ptype};
     }
   }
   throw Error("unknown platform \"" + std::string(platform) + "\" (expected game, web or app)");
@@ -91,7 +95,8 @@ std::vector<RoleEntry> roles_for(const json& bp, const EcosystemMap& eco, const 
   if (domains != nullptr && !domains->is_object()) bad_blueprint("domains", "is not a mapping");
   std::vector<RoleEntry> entries;
   if (domains == nullptr) return entries;
-  for (std::string_view domain : {std::string_view("common"), platform_domain, std::string_view("cross")}) {
+  for (std::string_view domain :
+       {std::string_view("common"), platform_domain, std::string_view("cross")}) {
     const std::string where = "domains." + std::string(domain);
     const json* entry = member(*domains, domain);
     if (entry == nullptr) continue;

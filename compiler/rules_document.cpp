@@ -47,7 +47,7 @@ std::vector<Group> group_by_category(const std::vector<json>& selected) {
 // The place of a category in CATEGORY_ORDER; every other key comes after all of them.
 std::size_t category_rank(const json& key) {
   for (std::size_t i = 0; i < CATEGORY_ORDER.size(); ++i) {
-    if (is_text(key, CATEGORY_ORDER[i].key)) return i;
+    if (is_text(key, CATEGORY_ORDER[i])) return i;
   }
   return CATEGORY_ORDER.size();
 }
