@@ -1,7 +1,7 @@
-#include <windows.h>
-#include <shellapi.h>
 #include <io.h>
+#include <shellapi.h>
 #include <stdio.h>
+#include <windows.h>
 
 #include "app/console.h"
 

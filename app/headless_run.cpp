@@ -25,8 +25,8 @@ Profile profile_from_options(const Options& options) {
 void print_summary(const CompileResult& result, std::ostream& out) {
   out << "직종 " << result.roles.size() << "개 · 규칙 " << result.rule_count << "개\n";
   for (const compiler::RoleEntry& role : result.roles) {
-    out << "  " << display_text(role.icon) << " " << display_text(role.name) << " ("
-        << role.domain << ") — " << role.skills.size() << "스킬\n";
+    out << "  " << display_text(role.icon) << " " << display_text(role.name) << " (" << role.domain
+        << ") — " << role.skills.size() << "스킬\n";
   }
 }
 
@@ -65,10 +65,12 @@ int run_headless(const Options& options, std::ostream& out, std::ostream& err) {
       out << "추론: " << qt.compact_json(*inferred) << "\n";
       profile = qt.profile_from(*inferred);
       // A name the answer holds wins, even an empty one.
-      if (const json* inferred_name = member(*inferred, "name")) name = display_text(*inferred_name);
+      if (const json* inferred_name = member(*inferred, "name"))
+        name = display_text(*inferred_name);
       if (!options.no_coverage) {
         const std::vector<compiler::RoleEntry> roles = compiler::roles_of(profile);
-        const json emphasis = member_set(*inferred, "emphasis") ? (*inferred)["emphasis"] : json::array();
+        const json emphasis =
+            member_set(*inferred, "emphasis") ? (*inferred)["emphasis"] : json::array();
         coverage = qt.coverage_check(emphasis, roles, show_waiting);
       }
     }
@@ -77,7 +79,8 @@ int run_headless(const Options& options, std::ostream& out, std::ostream& err) {
     print_summary(result, out);
     print_coverage(result.coverage, out);
     if (options.target && !options.target->empty()) {
-      const std::vector<std::string> files = compiler::write_env(utf8_path(*options.target), result);
+      const std::vector<std::string> files =
+          compiler::write_env(utf8_path(*options.target), result);
       print_written(files, *options.target, out);
     }
     out.flush();

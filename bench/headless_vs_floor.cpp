@@ -70,9 +70,9 @@ int main(int argc, char** argv) {
   const fs::path target = scratch / "project", floor_target = scratch / "floor";
   fs::create_directories(scratch);
 
-  const std::vector<std::string> headless = {program.string(), "--headless", "--platform", "game",
-                                             "--monetized", "--accounts", "--backend",
-                                             "--multiplayer", "--target", target.string()};
+  const std::vector<std::string> headless = {
+      program.string(), "--headless", "--platform",    "game",     "--monetized",
+      "--accounts",     "--backend",  "--multiplayer", "--target", target.string()};
   // Two warm-up runs leave the documents and their backups, as every later run finds them.
   run_once(headless);
   run_once(headless);

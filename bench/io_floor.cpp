@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
   const std::filesystem::path out = argv[1];
   std::vector<std::size_t> sizes;
   int i = 2;
-  for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) sizes.push_back(std::strtoull(argv[i], nullptr, 10));
+  for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
+    sizes.push_back(std::strtoull(argv[i], nullptr, 10));
   std::size_t total = 0;
   for (++i; i < argc; ++i) {
     std::ifstream in(argv[i], std::ios::binary);

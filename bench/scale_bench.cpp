@@ -88,7 +88,8 @@ fs::path scaled_data(int times) {
 
 void BM_Compile(benchmark::State& state) {
   load_yaml_module(ZPX_TOLBRIN_PATH);
-  const fs::path base = state.range(0) == 1 ? kSource : scaled_data(static_cast<int>(state.range(0)));
+  const fs::path base =
+      state.range(0) == 1 ? kSource : scaled_data(static_cast<int>(state.range(0)));
   EnglishOverlay overlay(base / OVERLAY_FILE);
   timed(state, "compile (x data)", [&] {
     return compile_env(DataSource{base, &overlay}, Profile{"game", true, true, true, true}, "Bench",
@@ -122,7 +123,11 @@ void BM_LastJsonFailingSpans(benchmark::State& state) {
   timed(state, "_last_json failing (x bytes)", [&] { return zpx::ai::_last_json(text); });
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_LastJsonFailingSpans)->Arg(1 << 10)->Arg(1 << 20)->Arg(50 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LastJsonFailingSpans)
+    ->Arg(1 << 10)
+    ->Arg(1 << 20)
+    ->Arg(50 << 20)
+    ->Unit(benchmark::kMillisecond);
 
 json coverage_list(long items, const char* verdict) {
   json list = json::array();

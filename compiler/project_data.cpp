@@ -31,7 +31,8 @@ json as_document(json document, const char* name) {
 
 // The top-level list `key`: empty when absent, an error when present but not a list of mappings.
 std::vector<json> top_level_list(json document, std::string_view key, const char* name) {
-  json* value = document.is_object() && document.contains(key) ? &document[std::string(key)] : nullptr;
+  json* value =
+      document.is_object() && document.contains(key) ? &document[std::string(key)] : nullptr;
   if (value == nullptr) return {};
   const std::string where = std::string(name) + ": " + std::string(key);
   if (!value->is_array()) throw Error(where + " is not a list");
@@ -56,7 +57,8 @@ json load_blueprint(const std::filesystem::path& base) {
   // Editors on Windows like to start files with a byte-order mark; it carries nothing.
   if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
   json document = parse_json_or_throw(body, ROLES_FILE);
-  if (!document.is_object()) throw Error(std::string(ROLES_FILE) + ": the document is not an object");
+  if (!document.is_object())
+    throw Error(std::string(ROLES_FILE) + ": the document is not an object");
   return document;
 }
 

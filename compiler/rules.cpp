@@ -5,7 +5,9 @@
 namespace zpx::compiler {
 namespace {
 
-bool matches_one(const json& v, std::string_view want) { return is_text(v, "any") || is_text(v, want); }
+bool matches_one(const json& v, std::string_view want) {
+  return is_text(v, "any") || is_text(v, want);
+}
 
 const json& field_or_any(const json& rule, std::string_view key) {
   static const json any = "any";

@@ -45,15 +45,15 @@ char32_t next_code_point(std::string_view s, std::size_t& i) {
   const auto c = static_cast<unsigned char>(s[i]);
   std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
   char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-  for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+  for (std::size_t k = 1; k < len; ++k)
+    cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
   i += len;
   return cp;
 }
 
 bool is_unicode_space(char32_t cp) {
-  static constexpr std::array<char32_t, 12> kOthers = {0x85,   0xA0,   0x1680, 0x2028,
-                                                       0x2029, 0x202F, 0x205F, 0x3000,
-                                                       0x1C,   0x1D,   0x1E,   0x1F};
+  static constexpr std::array<char32_t, 12> kOthers = {
+      0x85, 0xA0, 0x1680, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000, 0x1C, 0x1D, 0x1E, 0x1F};
   if ((cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || (cp >= 0x2000 && cp <= 0x200A)) return true;
   for (char32_t other : kOthers) {
     if (cp == other) return true;

@@ -23,8 +23,8 @@ std::string read_text_file(const std::filesystem::path& path, const std::string&
   const std::string raw = std::move(bytes).str();
   if (auto bad = first_invalid_utf8(raw)) {
     const TextPosition at = position_of(raw, *bad);
-    throw Error(shown_as + ": not valid UTF-8 text (line " + std::to_string(at.line) +
-                ", column " + std::to_string(at.column) + ")");
+    throw Error(shown_as + ": not valid UTF-8 text (line " + std::to_string(at.line) + ", column " +
+                std::to_string(at.column) + ")");
   }
   return normalize_line_ends(raw);
 }

@@ -45,9 +45,9 @@ struct EcosystemMap {
 };
 
 struct ProjectData {
-  json blueprint;              // the content of config/roles.json
-  std::vector<json> rules;     // RuleAtom mappings
-  std::vector<json> atoms;     // SettingsAtom mappings
+  json blueprint;           // the content of config/roles.json
+  std::vector<json> rules;  // RuleAtom mappings
+  std::vector<json> atoms;  // SettingsAtom mappings
   EcosystemMap ecosystem;
 };
 

@@ -34,8 +34,8 @@ const fs::path& scratch() {
 }
 
 void put(const fs::path& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(),
-                                                                 static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace
@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const char* name : names) {
     const std::size_t cut = rest.find(kSeparator);
     put(base / name, rest.substr(0, cut));
-    rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + kSeparator.size());
+    rest =
+        cut == std::string_view::npos ? std::string_view() : rest.substr(cut + kSeparator.size());
   }
   for (const char* platform : {"game", "web", "app"}) {
     for (const char* lang : {"ko", "en"}) {

@@ -39,8 +39,8 @@ std::string compact_json(const json& value) { return ai::compact_json(value); }
 std::string version_report() { return update::version_report(); }
 
 const QtModuleApi API = {
-    QT_MODULE_API_VERSION, infer_profile, profile_from, coverage_check, compact_json,
-    version_report,
+    QT_MODULE_API_VERSION, infer_profile, profile_from,
+    coverage_check,        compact_json,  version_report,
 };
 
 }  // namespace

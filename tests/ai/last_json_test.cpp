@@ -163,11 +163,12 @@ constexpr std::size_t k50MB = 50u << 20;
 
 TEST(LastJson, FiftyMegabytesOfProse) {
   expect_found_at_end("prose",
-              repeated("이 프로젝트는 덱빌딩 로그라이트입니다. Some words here.\n", k50MB));
+                      repeated("이 프로젝트는 덱빌딩 로그라이트입니다. Some words here.\n", k50MB));
 }
 
 TEST(LastJson, FiftyMegabytesOfCode) {
-  expect_found_at_end("code", repeated("int f(int x) { if (x) { return g(x); } return 0; }\n", k50MB));
+  expect_found_at_end("code",
+                      repeated("int f(int x) { if (x) { return g(x); } return 0; }\n", k50MB));
 }
 
 TEST(LastJson, FiftyMegabytesOfSmallObjects) {

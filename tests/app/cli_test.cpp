@@ -2,8 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <sys/stat.h>
+#include <regex>
 
 #include "tests/support/process.h"
 #include "tests/support/test_support.h"
@@ -19,8 +19,8 @@ using zpx::testing::TempDir;
 
 const std::filesystem::path kPackaged = ZPX_PACKAGE_DIR;
 
-ProgramRun zpx_env(const std::vector<std::string>& args, const std::filesystem::path& program =
-                                                               kPackaged / "zpx-env") {
+ProgramRun zpx_env(const std::vector<std::string>& args,
+                   const std::filesystem::path& program = kPackaged / "zpx-env") {
   zpx::testing::ProgramOptions options;
   options.env["LANG"] = "ko_KR.UTF-8";
   options.env["LC_ALL"] = std::nullopt;
@@ -85,10 +85,9 @@ TEST(CliTest, HeadlessAloneCompilesTheDefaultGameAndWritesNothing) {
 }
 
 TEST(CliTest, FlagsBringTheirCrossRolesAndThePlatformItsOwnRoles) {
-  const Summary all = read_summary(
-      zpx_env({"--headless", "--platform", "web", "--monetized", "--accounts", "--backend",
-               "--multiplayer"})
-          .out);
+  const Summary all = read_summary(zpx_env({"--headless", "--platform", "web", "--monetized",
+                                            "--accounts", "--backend", "--multiplayer"})
+                                       .out);
   EXPECT_EQ(std::count(all.role_lines.begin(), all.role_lines.end(), "cross"), 9);
   EXPECT_EQ(std::count(all.role_lines.begin(), all.role_lines.end(), "web") > 0, true);
   EXPECT_EQ(std::count(all.role_lines.begin(), all.role_lines.end(), "game"), 0);
@@ -123,12 +122,14 @@ TEST(CliTest, TargetIntoANewNestedFolderThenASecondRunKeepsBackups) {
   EXPECT_THAT(setup_first, StartsWith("# 첫째 — ZPX 환경 셋업 (game)\n"));
   EXPECT_EQ(read_summary(first.out).rules, count_rule_lines(claude_first));
 
-  const auto second = zpx_env({"--headless", "--name", "둘째", "--platform", "web", "--target", target});
+  const auto second =
+      zpx_env({"--headless", "--name", "둘째", "--platform", "web", "--target", target});
   ASSERT_EQ(second.exit_status, 0) << second.err;
   std::vector<std::string> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir / "a/b/project")) {
     if (entry.is_regular_file()) {
-      files.push_back(std::filesystem::relative(entry.path(), dir / "a/b/project").generic_string());
+      files.push_back(
+          std::filesystem::relative(entry.path(), dir / "a/b/project").generic_string());
     }
   }
   std::sort(files.begin(), files.end());
@@ -145,8 +146,8 @@ TEST(CliTest, TheTargetIsPrintedAsTyped) {
   TempDir dir;
   zpx::testing::ProgramOptions options;
   options.cwd = dir.path();
-  const auto run =
-      zpx::testing::run_program(kPackaged / "zpx-env", {"--headless", "--target", "./out//x/"}, options);
+  const auto run = zpx::testing::run_program(kPackaged / "zpx-env",
+                                             {"--headless", "--target", "./out//x/"}, options);
   ASSERT_EQ(run.exit_status, 0) << run.err;
   EXPECT_THAT(run.out, HasSubstr("→ ./out//x/\n"));
   EXPECT_TRUE(std::filesystem::exists(dir / "out/x/ZPX_SETUP.md"));
@@ -168,7 +169,8 @@ TEST(CliTest, EnglishDocumentsUnderAKoreanSummary) {
   const std::string claude = read_file(dir / "en/CLAUDE.md");
   EXPECT_THAT(claude, HasSubstr("\n> ZPX auto-generated (engine=unity, ptype=game, "));
   EXPECT_THAT(claude, HasSubstr("\n## Safety\n"));
-  EXPECT_THAT(read_file(dir / "en/ZPX_SETUP.md"), StartsWith("# MyProject — ZPX environment setup (game)\n"));
+  EXPECT_THAT(read_file(dir / "en/ZPX_SETUP.md"),
+              StartsWith("# MyProject — ZPX environment setup (game)\n"));
   EXPECT_THAT(read_file(dir / "ko/CLAUDE.md"), HasSubstr("\n## 안전\n"));
 }
 
@@ -219,12 +221,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         UsageCase{"unknown_option", {"--headless", "--colour"}, "unrecognized arguments: --colour"},
         UsageCase{"stray_argument", {"--headless", "extra"}, "unrecognized arguments: extra"},
-        UsageCase{"bad_platform", {"--headless", "--platform", "desktop"},
-                  "argument --platform: invalid choice: 'desktop' (choose from 'game', 'web', 'app')"},
-        UsageCase{"bad_lang", {"--headless", "--lang=EN"},
+        UsageCase{
+            "bad_platform",
+            {"--headless", "--platform", "desktop"},
+            "argument --platform: invalid choice: 'desktop' (choose from 'game', 'web', 'app')"},
+        UsageCase{"bad_lang",
+                  {"--headless", "--lang=EN"},
                   "argument --lang: invalid choice: 'EN' (choose from 'ko', 'en')"},
-        UsageCase{"missing_value", {"--headless", "--target"}, "argument --target: expected one argument"},
-        UsageCase{"ambiguous_prefix", {"--headless", "--m"},
+        UsageCase{"missing_value",
+                  {"--headless", "--target"},
+                  "argument --target: expected one argument"},
+        UsageCase{"ambiguous_prefix",
+                  {"--headless", "--m"},
                   "ambiguous option: --m could match --monetized, --multiplayer"}),
     [](const auto& info) { return std::string(info.param.name); });
 

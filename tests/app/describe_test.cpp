@@ -67,23 +67,25 @@ TEST(DescribeTest, PrintsTheInferenceAndTheMergedCoverageAndWritesThem) {
   EXPECT_EQ(run.err, "");  // not a terminal: no waiting line
   const auto lines = lines_of(run.out);
   ASSERT_GE(lines.size(), 2u);
-  EXPECT_EQ(lines[0],
-            R"(추론: {"platform": "web", "monetized": "false", "accounts": true, "name": "밥 \"집\"", )"
-            R"("summary": "한 줄\t끝", "emphasis": ["결제", "동기화"], "n": 12, "coverage": [)"
-            R"({"focus": "결제", "verdict": "role", "by": "결제 연동", "note": "있음", "fix": "", "blocks": false}, )"
-            R"({"focus": "동기화", "verdict": "gap", "by": "", "note": "없음", "fix": "새 스킬 저작", "blocks": true}]})");
+  EXPECT_EQ(
+      lines[0],
+      R"(추론: {"platform": "web", "monetized": "false", "accounts": true, "name": "밥 \"집\"", )"
+      R"("summary": "한 줄\t끝", "emphasis": ["결제", "동기화"], "n": 12, "coverage": [)"
+      R"({"focus": "결제", "verdict": "role", "by": "결제 연동", "note": "있음", "fix": "", "blocks": false}, )"
+      R"({"focus": "동기화", "verdict": "gap", "by": "", "note": "없음", "fix": "새 스킬 저작", "blocks": true}]})");
   // The inference profile, not the options: web roles, and the cross roles of accounts and a
   // monetized text flag.
   EXPECT_THAT(run.out, HasSubstr(" (web) — "));
   EXPECT_THAT(run.out, Not(HasSubstr(" (app) — ")));
-  EXPECT_THAT(coverage_part(run.out),
-              ::testing::ElementsAre(
-                  "커버리지 점검 (갭 2개):",
-                  // The item claude gave is the more severe, so its untrimmed focus stands.
-                  "  ⚠️  결제  — 갭 — 스킬 필요  ⚠️교차검증 불일치(codex=role, claude=gap → 보수적 채택) · c",
-                  "     → 해소: 수동",
-                  "  ⚠️ 동기화 — 갭 — 스킬 필요 · 없음", "     → 해소: 새 스킬 저작 [착수 차단]",
-                  "  🔌 알림 — 생태계로 덮임 (push-kit) · d"));
+  EXPECT_THAT(
+      coverage_part(run.out),
+      ::testing::ElementsAre(
+          "커버리지 점검 (갭 2개):",
+          // The item claude gave is the more severe, so its untrimmed focus stands.
+          "  ⚠️  결제  — 갭 — 스킬 필요  ⚠️교차검증 불일치(codex=role, claude=gap → 보수적 "
+          "채택) · c",
+          "     → 해소: 수동", "  ⚠️ 동기화 — 갭 — 스킬 필요 · 없음",
+          "     → 해소: 새 스킬 저작 [착수 차단]", "  🔌 알림 — 생태계로 덮임 (push-kit) · d"));
   // Korean prompts went out whatever --lang says; the documents are English.
   EXPECT_EQ(fakes.recorded("claude", "args"), "-p\n");
   EXPECT_THAT(fakes.recorded("codex", "args"), StartsWith("exec\n--sandbox\nread-only\n"));
@@ -102,17 +104,22 @@ TEST(DescribeTest, PrintsTheInferenceAndTheMergedCoverageAndWritesThem) {
   EXPECT_TRUE(prompt.ends_with("\n=== 핵심 초점 ===\n- 결제\n- 동기화\n")) << prompt;
   const std::string guide = read_file(target / "ZPX_SETUP.md");
   EXPECT_THAT(guide, StartsWith("# 밥 \"집\" — ZPX environment setup (web)\n"));
-  EXPECT_THAT(guide, HasSubstr("## Coverage check (key focus vs role skills)\n"
-                               "> 2 gap(s), 1 blocking — each ⚠️ gap below has a resolution path.\n\n"
-                               "⚠️  결제  — gap — needs a skill  ⚠️cross-check disagreement(codex=role, "
-                               "claude=gap → conservative pick) · c\n     → resolve: 수동\n"));
-  EXPECT_THAT(read_file(target / "CLAUDE.md"), StartsWith("# CLAUDE.md — 밥 \"집\"\n\n> ZPX auto-generated"));
+  EXPECT_THAT(
+      guide,
+      HasSubstr(
+          "## Coverage check (key focus vs role skills)\n"
+          "> 2 gap(s), 1 blocking — each ⚠️ gap below has a resolution path.\n\n"
+          "⚠️  결제  — gap — needs a skill  ⚠️cross-check disagreement(codex=role, "
+          "claude=gap → conservative pick) · c\n     → resolve: 수동\n"));
+  EXPECT_THAT(read_file(target / "CLAUDE.md"),
+              StartsWith("# CLAUDE.md — 밥 \"집\"\n\n> ZPX auto-generated"));
 }
 
 TEST(DescribeTest, TheInferencePromptIsKoreanAndExact) {
   FakeTools fakes({"codex"});
   fakes.answer("codex", R"({"platform":"game"})");
-  const auto run = zpx_env({"--headless", "--describe", kDescription, "--lang", "en", "--no-coverage"});
+  const auto run =
+      zpx_env({"--headless", "--describe", kDescription, "--lang", "en", "--no-coverage"});
   ASSERT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(fakes.recorded("codex", "stdin"),
             read_file(std::filesystem::path(ZPX_SOURCE_DIR) / "tests/ai/expected/infer_ko.txt"));
@@ -133,8 +140,8 @@ TEST(DescribeTest, ClaudeAnswersWhenCodexGivesTheEmptyObject) {
   fakes.answer("codex", "{}");
   fakes.answer("claude", R"({"platform":"app","name":""})");
   TempDir target;
-  const auto run = zpx_env({"--headless", "--describe", "앱", "--name", "Ignored", "--target",
-                            target.path().string()});
+  const auto run = zpx_env(
+      {"--headless", "--describe", "앱", "--name", "Ignored", "--target", target.path().string()});
   ASSERT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(lines_of(run.out)[0], R"(추론: {"platform": "app", "name": ""})");
   // A name the answer holds wins even when empty; no emphasis means no coverage check.
@@ -146,8 +153,8 @@ TEST(DescribeTest, WithoutANameTheOptionNames) {
   FakeTools fakes({"claude"});
   fakes.answer("claude", R"({"platform":"game","emphasis":[]})");
   TempDir target;
-  const auto run = zpx_env({"--headless", "--describe", "게임", "--name", "Mine", "--target",
-                            target.path().string()});
+  const auto run = zpx_env(
+      {"--headless", "--describe", "게임", "--name", "Mine", "--target", target.path().string()});
   ASSERT_EQ(run.exit_status, 0) << run.err;
   EXPECT_THAT(read_file(target / "ZPX_SETUP.md"), StartsWith("# Mine — ZPX 환경 셋업 (game)\n"));
 }
@@ -168,7 +175,8 @@ TEST_P(DescribeFailureTest, SaysSoWithStatusOneAndWritesNothing) {
   fakes.answer("codex", GetParam().codex);
   fakes.answer("claude", GetParam().claude);
   TempDir target;
-  const auto run = zpx_env({"--headless", "--describe", "게임", "--target", target.path().string()});
+  const auto run =
+      zpx_env({"--headless", "--describe", "게임", "--target", target.path().string()});
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.out, "codex 추론 실패/없음.\n");
   EXPECT_TRUE(std::filesystem::is_empty(target.path()));
@@ -179,7 +187,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FailureCase{"no_tool", {}, "", ""},
                       FailureCase{"no_object", {"codex", "claude"}, "no json", "{broken"},
                       FailureCase{"only_empty_objects", {"codex", "claude"}, "{}", "{ }"},
-                      FailureCase{"capital_platform", {"codex", "claude"}, R"({"platform":"Game"})",
+                      FailureCase{"capital_platform",
+                                  {"codex", "claude"},
+                                  R"({"platform":"Game"})",
                                   R"({"platform":"game"})"},
                       FailureCase{"null_platform", {"claude"}, "", R"({"platform":null})"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -199,7 +209,8 @@ TEST(DescribeTest, AMergeItCannotTakeEndsWithStatusOneBeforeWriting) {
   fakes.answer("codex", R"({"platform":"game","emphasis":["a"],"coverage":[{"focus":5}]})");
   fakes.answer("claude", R"({"coverage":[{"focus":"a"}]})");
   TempDir target;
-  const auto run = zpx_env({"--headless", "--describe", "게임", "--target", target.path().string()});
+  const auto run =
+      zpx_env({"--headless", "--describe", "게임", "--target", target.path().string()});
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_THAT(run.err, StartsWith("zpx-env: "));
   EXPECT_THAT(run.out, Not(HasSubstr("직종 ")));

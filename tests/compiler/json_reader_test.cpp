@@ -41,9 +41,10 @@ TEST(JsonReaderTest, ALoneSurrogateBecomesTheReplacementCharacter) {
 }
 
 TEST(JsonReaderTest, RejectsWhatStandardJsonRejects) {
-  for (const char* text : {"", "{", "{\"a\":1,}", "[1,]", "{'a':1}", "{\"a\" 1}", "01", "1.",
-                           ".5", "+1", "nan", "infinity", "tru", "\"raw\ttab\"", "\"raw\nline\"",
-                           "\"\\x\"", "{} {}", "[1] x", "\"\\u12\"", "{\"a\":1}}"}) {
+  for (const char* text : {"",          "{",        "{\"a\":1,}", "[1,]",         "{'a':1}",
+                           "{\"a\" 1}", "01",       "1.",         ".5",           "+1",
+                           "nan",       "infinity", "tru",        "\"raw\ttab\"", "\"raw\nline\"",
+                           "\"\\x\"",   "{} {}",    "[1] x",      "\"\\u12\"",    "{\"a\":1}}"}) {
     EXPECT_FALSE(parse_json(text)) << text;
   }
 }
@@ -51,7 +52,8 @@ TEST(JsonReaderTest, RejectsWhatStandardJsonRejects) {
 TEST(JsonReaderTest, NestingTooDeepFailsWithoutCrashing) {
   const std::string deep = std::string(100000, '[') + std::string(100000, ']');
   EXPECT_FALSE(parse_json(deep));
-  const std::string fine = std::string(kMaxJsonDepth - 1, '[') + std::string(kMaxJsonDepth - 1, ']');
+  const std::string fine =
+      std::string(kMaxJsonDepth - 1, '[') + std::string(kMaxJsonDepth - 1, ']');
   EXPECT_TRUE(parse_json(fine));
 }
 

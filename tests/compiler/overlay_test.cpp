@@ -44,8 +44,8 @@ TEST_F(OverlayTest, AnAbsentFileIsRememberedAsEmpty) {
 }
 
 TEST_F(OverlayTest, FaultyFilesMeanAnEmptyOverlay) {
-  for (const char* text : {"rules: [unclosed\n", "rules: \"\xFF\"\n", "- a list\n", "rules:\n", "",
-                           "other: 1\n"}) {
+  for (const char* text :
+       {"rules: [unclosed\n", "rules: \"\xFF\"\n", "- a list\n", "rules:\n", "", "other: 1\n"}) {
     write_file(file(), text);
     EnglishOverlay overlay(file());
     EXPECT_EQ(overlay.rules(), json::object()) << text;

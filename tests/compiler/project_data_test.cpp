@@ -61,7 +61,8 @@ TEST_F(ProjectDataTest, EmptyDocumentsAndAbsentKeysGiveEmptyLists) {
 
 TEST_F(ProjectDataTest, ReadsCrLfFilesAndARolesFileWithByteOrderMark) {
   write_file(dir / ROLES_FILE, std::string("\xEF\xBB\xBF") + kRoles);
-  write_file(dir / RULES_FILE, "rules:\r\n  - id: r1\r\n    level: user\r\n    rule: |\r\n      a\r\n      b\r\n");
+  write_file(dir / RULES_FILE,
+             "rules:\r\n  - id: r1\r\n    level: user\r\n    rule: |\r\n      a\r\n      b\r\n");
   const ProjectData data = _load(dir.path());
   EXPECT_EQ(data.rules[0]["rule"], "a\nb\n");
 }
@@ -80,7 +81,8 @@ class RegistryTest : public ProjectDataTest, public ::testing::WithParamInterfac
 
 TEST_P(RegistryTest, SplitsAtTheFirstColon) {
   const RegistryCase& c = GetParam();
-  write_file(dir / REGISTRY_FILE, std::string("skills:\n  - id: s1\n    ecosystem: ") + c.ecosystem + "\n");
+  write_file(dir / REGISTRY_FILE,
+             std::string("skills:\n  - id: s1\n    ecosystem: ") + c.ecosystem + "\n");
   const ProjectData data = _load(dir.path());
   const auto* pair = data.ecosystem.find("s1");
   ASSERT_EQ(pair != nullptr, c.stored);
@@ -89,17 +91,19 @@ TEST_P(RegistryTest, SplitsAtTheFirstColon) {
   EXPECT_EQ(pair->second, c.target);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ecosystems, RegistryTest,
-    ::testing::Values(RegistryCase{"delegate", "delegate:quarrun-web", true, "delegate", "quarrun-web"},
-                      RegistryCase{"two_colons", "\"partial:tool:extra\"", true, "partial", "tool:extra"},
-                      RegistryCase{"keep", "keep", true, "keep", ""},
-                      RegistryCase{"trailing_colon", "\"delegate:\"", true, "delegate", ""},
-                      RegistryCase{"empty_text", "\"\"", false, "", ""},
-                      RegistryCase{"null", "null", false, "", ""},
-                      RegistryCase{"absent_value", "", false, "", ""},
-                      RegistryCase{"false", "false", false, "", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ecosystems, RegistryTest,
+                         ::testing::Values(RegistryCase{"delegate", "delegate:quarrun-web", true,
+                                                        "delegate", "quarrun-web"},
+                                           RegistryCase{"two_colons", "\"partial:tool:extra\"",
+                                                        true, "partial", "tool:extra"},
+                                           RegistryCase{"keep", "keep", true, "keep", ""},
+                                           RegistryCase{"trailing_colon", "\"delegate:\"", true,
+                                                        "delegate", ""},
+                                           RegistryCase{"empty_text", "\"\"", false, "", ""},
+                                           RegistryCase{"null", "null", false, "", ""},
+                                           RegistryCase{"absent_value", "", false, "", ""},
+                                           RegistryCase{"false", "false", false, "", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProjectDataTest, ALaterRegistryEntryReplacesAnEarlierOne) {
   write_file(dir / REGISTRY_FILE,
@@ -127,7 +131,8 @@ struct FailureCase {
 
 void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
 
-class LoadFailureTest : public ProjectDataTest, public ::testing::WithParamInterface<FailureCase> {};
+class LoadFailureTest : public ProjectDataTest,
+                        public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(LoadFailureTest, NamesTheFileAndWhatIsWrong) {
   const FailureCase& c = GetParam();
@@ -145,20 +150,24 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"roles_missing", ROLES_FILE, nullptr, "config/roles.json: file not found"},
         FailureCase{"rules_missing", RULES_FILE, nullptr, "config/rules.yaml: file not found"},
-        FailureCase{"atoms_missing", ATOMS_FILE, nullptr, "config/settings-atoms.yaml: file not found"},
+        FailureCase{"atoms_missing", ATOMS_FILE, nullptr,
+                    "config/settings-atoms.yaml: file not found"},
         FailureCase{"roles_bad_json", ROLES_FILE, "{\"domains\": {,}}", "line 1, column 14"},
         FailureCase{"roles_is_list", ROLES_FILE, "[]", "the document is not an object"},
         FailureCase{"rules_bad_utf8", RULES_FILE, "rules:\n  - id: r1\n    rule: \"\xFF\"\n",
                     "not valid UTF-8 text (line 3"},
-        FailureCase{"rules_bad_yaml", RULES_FILE, "rules:\n  - id: [r1\n", "config/rules.yaml: line"},
+        FailureCase{"rules_bad_yaml", RULES_FILE, "rules:\n  - id: [r1\n",
+                    "config/rules.yaml: line"},
         FailureCase{"rules_null", RULES_FILE, "rules: null\n", "rules is not a list"},
         FailureCase{"rules_mapping", RULES_FILE, "rules: {a: 1}\n", "rules is not a list"},
         FailureCase{"rule_not_mapping", RULES_FILE, "rules:\n  - just text\n",
                     "rules[0] is not a mapping"},
         FailureCase{"atoms_null", ATOMS_FILE, "atoms:\n", "atoms is not a list"},
-        FailureCase{"atoms_document_list", ATOMS_FILE, "- a\n- b\n", "the document is not a mapping"},
+        FailureCase{"atoms_document_list", ATOMS_FILE, "- a\n- b\n",
+                    "the document is not a mapping"},
         FailureCase{"registry_skills_null", REGISTRY_FILE, "skills: ~\n", "skills is not a list"},
-        FailureCase{"registry_bad_yaml", REGISTRY_FILE, "skills: [\n", "40_Skills/registry.yaml: line"},
+        FailureCase{"registry_bad_yaml", REGISTRY_FILE, "skills: [\n",
+                    "40_Skills/registry.yaml: line"},
         FailureCase{"registry_without_id", REGISTRY_FILE, "skills:\n  - ecosystem: keep\n",
                     "skills[0] has an ecosystem but no id"}),
     [](const auto& info) { return std::string(info.param.name); });

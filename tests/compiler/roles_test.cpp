@@ -29,7 +29,7 @@ const json kBlueprint = parse_json_or_throw(R"({"domains": {
   "common": {"roles": [{"name": "lead"}, {"name": "qa"}]},
   "extra": {"roles": [{"name": "never"}]}
 }})",
-                                                "test");
+                                            "test");
 
 std::vector<std::string> names(const std::vector<RoleEntry>& roles) {
   std::vector<std::string> out;
@@ -62,19 +62,25 @@ TEST_P(CrossRoleTest, SelectsThePredicatesThatHoldInBlueprintOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Flags, CrossRoleTest,
     ::testing::Values(
-        CrossCase{"none", {"game", false, false, false, false},
+        CrossCase{"none",
+                  {"game", false, false, false, false},
                   {"writer", "analytics", "release", "marketing"}},
-        CrossCase{"monetized", {"game", true, false, false, false},
+        CrossCase{"monetized",
+                  {"game", true, false, false, false},
                   {"liveops", "writer", "monetization", "server", "compliance", "analytics",
                    "platform", "release", "marketing"}},
-        CrossCase{"accounts", {"game", false, true, false, false},
+        CrossCase{"accounts",
+                  {"game", false, true, false, false},
                   {"liveops", "writer", "server", "compliance", "analytics", "platform", "release",
                    "marketing"}},
-        CrossCase{"backend", {"game", false, false, true, false},
+        CrossCase{"backend",
+                  {"game", false, false, true, false},
                   {"liveops", "writer", "server", "analytics", "platform", "release", "marketing"}},
-        CrossCase{"multiplayer", {"game", false, false, false, true},
+        CrossCase{"multiplayer",
+                  {"game", false, false, false, true},
                   {"writer", "server", "analytics", "platform", "release", "marketing"}},
-        CrossCase{"all", {"game", true, true, true, true},
+        CrossCase{"all",
+                  {"game", true, true, true, true},
                   {"liveops", "writer", "monetization", "server", "compliance", "analytics",
                    "platform", "release", "marketing"}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -163,9 +169,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadBlueprintCase{"skills_null",
                          R"({"domains": {"common": {"roles": [{"name": "a", "skills": null}]}}})",
                          "config/roles.json: domains.common.roles[0].skills is not a list"},
-        BadBlueprintCase{"reference_without_skill",
-                         R"({"domains": {"cross": {"roles": [{"id": "x-writer", "skills": [{"skill": "a"}, {"name": "b"}]}]}}})",
-                         "config/roles.json: domains.cross.roles[0].skills[1] has no skill"},
+        BadBlueprintCase{
+            "reference_without_skill",
+            R"({"domains": {"cross": {"roles": [{"id": "x-writer", "skills": [{"skill": "a"}, {"name": "b"}]}]}}})",
+            "config/roles.json: domains.cross.roles[0].skills[1] has no skill"},
         BadBlueprintCase{"role_not_mapping", R"({"domains": {"game": {"roles": ["text"]}}})",
                          "config/roles.json: domains.game.roles[0] is not a mapping"}),
     [](const auto& info) { return std::string(info.param.name); });

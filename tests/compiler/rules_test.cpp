@@ -23,7 +23,8 @@ void PrintTo(const MatchCase& c, std::ostream* out) { *out << c.name; }
 class MatchTest : public ::testing::TestWithParam<MatchCase> {};
 
 TEST_P(MatchTest, MatchesExactly) {
-  EXPECT_EQ(_match(parse_json_or_throw(GetParam().value, "test"), GetParam().want), GetParam().match);
+  EXPECT_EQ(_match(parse_json_or_throw(GetParam().value, "test"), GetParam().want),
+            GetParam().match);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -59,7 +60,8 @@ const std::vector<json> kRules = [] {
     {"id": "preset-set", "level": "user", "preset": "jam"},
     {"id": "preset-empty", "level": "user", "preset": ""},
     {"id": "preset-null", "level": "project", "preset": null}
-  ])", "test")) {
+  ])",
+                                              "test")) {
     rules.push_back(rule);
   }
   return rules;
@@ -79,8 +81,9 @@ TEST(SelectRulesTest, LevelsEnginesAndTypesPerPlatform) {
   EXPECT_THAT(selected_ids("game"),
               ElementsAreArray({"user-any", "project-unity-web", "project-any", "project-absent",
                                 "project-type-list", "preset-empty", "preset-null"}));
-  EXPECT_THAT(selected_ids("web"), ElementsAreArray({"user-any", "project-unity-web", "project-any",
-                                                     "project-absent", "preset-empty", "preset-null"}));
+  EXPECT_THAT(selected_ids("web"),
+              ElementsAreArray({"user-any", "project-unity-web", "project-any", "project-absent",
+                                "preset-empty", "preset-null"}));
   EXPECT_THAT(selected_ids("app"),
               ElementsAreArray({"user-any", "project-any", "project-absent", "project-app-type",
                                 "project-type-list", "preset-empty", "preset-null"}));

@@ -9,16 +9,22 @@ TEST(Utf8Test, FindsTheFirstMalformedByte) {
   EXPECT_FALSE(first_invalid_utf8("plain ascii").has_value());
   EXPECT_FALSE(first_invalid_utf8("한글 ✨ 🚀").has_value());
   EXPECT_EQ(first_invalid_utf8("ab\xFF"), 2u);
-  EXPECT_EQ(first_invalid_utf8("a\xC3"), 1u);                // truncated at the end
-  EXPECT_EQ(first_invalid_utf8("a\xC0\xAF"), 1u);            // overlong
-  EXPECT_EQ(first_invalid_utf8("\xED\xA0\x80"), 0u);         // surrogate
-  EXPECT_EQ(first_invalid_utf8("x\xF4\x90\x80\x80"), 1u);    // beyond U+10FFFF
+  EXPECT_EQ(first_invalid_utf8("a\xC3"), 1u);              // truncated at the end
+  EXPECT_EQ(first_invalid_utf8("a\xC0\xAF"), 1u);          // overlong
+  EXPECT_EQ(first_invalid_utf8("\xED\xA0\x80"), 0u);       // surrogate
+  EXPECT_EQ(first_invalid_utf8("x\xF4\x90\x80\x80"), 1u);  // beyond U+10FFFF
 }
 
 TEST(Utf8Test, LenientDecodingReplacesEachMaximalBadPart) {
-  EXPECT_EQ(decode_utf8_lenient("a\xFF" "b"), "a\uFFFD" "b");
+  EXPECT_EQ(decode_utf8_lenient("a\xFF"
+                                "b"),
+            "a\uFFFD"
+            "b");
   // A well-begun sequence cut short is one replacement, the next byte stands on its own.
-  EXPECT_EQ(decode_utf8_lenient("\xE2\x9C" "A"), "\uFFFD" "A");
+  EXPECT_EQ(decode_utf8_lenient("\xE2\x9C"
+                                "A"),
+            "\uFFFD"
+            "A");
   EXPECT_EQ(decode_utf8_lenient("\xF0\x9F\x9A"), "\uFFFD");
   EXPECT_EQ(decode_utf8_lenient("\xC0\xAF"), "\uFFFD\uFFFD");
   EXPECT_EQ(decode_utf8_lenient("한"), "한");

@@ -21,20 +21,19 @@ TEST_P(IsSetTest, FollowsTheSetRule) { EXPECT_EQ(is_set(GetParam().value), GetPa
 
 INSTANTIATE_TEST_SUITE_P(
     Values, IsSetTest,
-    ::testing::Values(SetCase{"null", json(nullptr), false}, SetCase{"false", json(false), false},
-                      SetCase{"true", json(true), true}, SetCase{"zero", json(0), false},
-                      SetCase{"unsigned_zero", json(0u), false},
-                      SetCase{"float_zero", json(0.0), false},
-                      SetCase{"negative_zero", json(-0.0), false},
-                      SetCase{"nan", json(std::numeric_limits<double>::quiet_NaN()), true},
-                      SetCase{"minus_one", json(-1), true}, SetCase{"small_float", json(0.001), true},
-                      SetCase{"empty_text", json(""), false},
-                      SetCase{"text_false", json("false"), true},
-                      SetCase{"text_zero", json("0"), true}, SetCase{"space", json(" "), true},
-                      SetCase{"empty_list", json::array(), false},
-                      SetCase{"list_of_null", json::array({nullptr}), true},
-                      SetCase{"empty_mapping", json::object(), false},
-                      SetCase{"mapping", json{{"a", nullptr}}, true}),
+    ::testing::Values(
+        SetCase{"null", json(nullptr), false}, SetCase{"false", json(false), false},
+        SetCase{"true", json(true), true}, SetCase{"zero", json(0), false},
+        SetCase{"unsigned_zero", json(0u), false}, SetCase{"float_zero", json(0.0), false},
+        SetCase{"negative_zero", json(-0.0), false},
+        SetCase{"nan", json(std::numeric_limits<double>::quiet_NaN()), true},
+        SetCase{"minus_one", json(-1), true}, SetCase{"small_float", json(0.001), true},
+        SetCase{"empty_text", json(""), false}, SetCase{"text_false", json("false"), true},
+        SetCase{"text_zero", json("0"), true}, SetCase{"space", json(" "), true},
+        SetCase{"empty_list", json::array(), false},
+        SetCase{"list_of_null", json::array({nullptr}), true},
+        SetCase{"empty_mapping", json::object(), false},
+        SetCase{"mapping", json{{"a", nullptr}}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MemberTest, TellsAbsentFromNull) {

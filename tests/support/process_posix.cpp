@@ -1,7 +1,7 @@
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/resource.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,7 +62,8 @@ ProgramRun run_program(const std::filesystem::path& program, const std::vector<s
     dup2(in_pipe[0], 0);
     dup2(out_pipe[1], 1);
     dup2(err_pipe[1], 2);
-    for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) close(fd);
+    for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
+      close(fd);
     if (options.cwd && chdir(options.cwd->c_str()) != 0) _exit(126);
     if (options.file_size_limit) {
       // Past the limit a write fails with EFBIG, as on a full disk, instead of a signal.
