@@ -65,6 +65,7 @@ std::optional<ProcessOutput> run(const std::string& program, const std::vector<s
     if (process.state() != QProcess::NotRunning) kill_and_reap(process);
     return std::nullopt;
   }
+  const platform::EndsWithProgram ends_with_program(process);
   // Buffered by QProcess and fed to the pipe while we wait, as the child reads it. A child that
   // never reads only makes the write fail: Qt writes with SIGPIPE ignored (and the child gets
   // the default back, see prepare_child).

@@ -38,6 +38,19 @@ void prepare_child(QProcess& process);
 // Ends the started child and every process in its group (POSIX); the child alone on Windows.
 void kill_tree(QProcess& process);
 
+// While it lives, an interrupt or termination of the program also ends the started child and
+// its group (POSIX), so that a tool is not left running after the user gave up on it.
+class EndsWithProgram {
+ public:
+  explicit EndsWithProgram(const QProcess& process);
+  ~EndsWithProgram();
+  EndsWithProgram(const EndsWithProgram&) = delete;
+  EndsWithProgram& operator=(const EndsWithProgram&) = delete;
+
+ private:
+  long id_;
+};
+
 // The prompt's bytes as they go to the child: text mode, so CR LF per line break on Windows.
 std::string input_bytes(std::string_view text);
 

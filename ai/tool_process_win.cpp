@@ -14,6 +14,10 @@ void prepare_child(QProcess& process) {
 // Only the tool itself: what it started on its own is left to end by itself.
 void kill_tree(QProcess& process) { process.kill(); }
 
+// Not done on Windows: ending the tool with the program would need a job object around it.
+EndsWithProgram::EndsWithProgram(const QProcess&) : id_(0) {}
+EndsWithProgram::~EndsWithProgram() = default;
+
 std::string input_bytes(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 16);

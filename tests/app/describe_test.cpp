@@ -1,4 +1,13 @@
 // `zpx-env --headless --describe` as a user runs it, with the fake AI tools on PATH.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -82,7 +91,8 @@ TEST(DescribeTest, PrintsTheInferenceAndTheMergedCoverageAndWritesThem) {
       ::testing::ElementsAre(
           "커버리지 점검 (갭 2개):",
           // The item claude gave is the more severe, so its untrimmed focus stands.
-          "  ⚠️  결제  — 갭 — 스킬 필요  ⚠️교차검증 불일치(codex=role, claude=gap → 보수적 "
+          "  ⚠️  결제  — 갭 — 스킬 필요  ⚠️교차검증 불일치(codex=role, claude=gap → "
+          "보수적 "
           "채택) · c",
           "     → 해소: 수동", "  ⚠️ 동기화 — 갭 — 스킬 필요 · 없음",
           "     → 해소: 새 스킬 저작 [착수 차단]", "  🔌 알림 — 생태계로 덮임 (push-kit) · d"));
@@ -215,6 +225,53 @@ TEST(DescribeTest, AMergeItCannotTakeEndsWithStatusOneBeforeWriting) {
   EXPECT_THAT(run.err, StartsWith("zpx-env: "));
   EXPECT_THAT(run.out, Not(HasSubstr("직종 ")));
   EXPECT_TRUE(std::filesystem::is_empty(target.path()));
+}
+
+extern "C" char** environ;
+
+// The describe branch in its own process, without waiting for it.
+pid_t start_describe() {
+  std::vector<std::string> args = {kProgram.string(), "--headless", "--describe", "게임"};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+TEST(DescribeTest, InterruptingTheWaitEndsTheToolAndWhatItStarted) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    FakeTools fakes({"codex"});
+    fakes.answer("codex", R"({"platform":"game"})");
+    fakes.set("codex", "sleep", "60");
+    fakes.set("codex", "spawn");
+    const pid_t program = start_describe();
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!fakes.has_recorded("codex", "grandchild.pid") &&
+           std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(fakes.has_recorded("codex", "grandchild.pid"));
+    const long tool = std::stol(fakes.recorded("codex", "pid"));
+    const long grandchild = std::stol(fakes.recorded("codex", "grandchild.pid"));
+    ASSERT_EQ(::kill(program, signal), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(program, &status, 0), program);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    // The tool and its child are gone at once, not after their 60 seconds.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while ((zpx::testing::process_alive(tool) || zpx::testing::process_alive(grandchild)) &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_FALSE(zpx::testing::process_alive(tool)) << signal;
+    EXPECT_FALSE(zpx::testing::process_alive(grandchild)) << signal;
+  }
 }
 
 }  // namespace
