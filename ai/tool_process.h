@@ -51,6 +51,10 @@ class EndsWithProgram {
   long id_;
 };
 
+// Ends every tool that runs now, with what it started (POSIX); for a program that is about to
+// end without waiting for its tool threads. Nothing on Windows.
+void end_running_tools();
+
 // The prompt's bytes as they go to the child: text mode, so CR LF per line break on Windows.
 std::string input_bytes(std::string_view text);
 

@@ -83,6 +83,13 @@ EndsWithProgram::~EndsWithProgram() {
   }
 }
 
+void end_running_tools() {
+  for (auto& group : g_groups) {
+    const pid_t id = group.load();
+    if (id > 0) ::kill(-id, SIGKILL);
+  }
+}
+
 std::string input_bytes(std::string_view text) { return std::string(text); }
 
 }  // namespace zpx::ai::platform

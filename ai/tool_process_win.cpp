@@ -18,6 +18,9 @@ void kill_tree(QProcess& process) { process.kill(); }
 EndsWithProgram::EndsWithProgram(const QProcess&) : id_(0) {}
 EndsWithProgram::~EndsWithProgram() = default;
 
+// The tools' processes are not tracked here; a closing window leaves them to their time limit.
+void end_running_tools() {}
+
 std::string input_bytes(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 16);

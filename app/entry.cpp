@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "app/crash_guard.h"
 #include "app/default_lang.h"
 #include "app/headless_run.h"
 #include "app/options.h"
@@ -31,10 +32,7 @@ int main(const std::vector<std::string>& argv, std::ostream& out, std::ostream& 
       return 1;
     }
   }
-  if (!options.headless) {
-    err << "zpx-env: the window is not available in this build yet; use --headless\n";
-    return 1;
-  }
+  if (!options.headless) return run_window(err);
   return run_headless(options, out, err);
 }
 

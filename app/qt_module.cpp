@@ -32,3 +32,11 @@ const QtModuleApi& qt_module() {
 }
 
 }  // namespace zpx::app
+
+namespace zpx::app {
+
+// Its type information lives here, in the executable, so that the module's throw and the
+// executable's catch name one type.
+DisplayUnavailable::~DisplayUnavailable() = default;
+
+}  // namespace zpx::app

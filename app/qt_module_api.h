@@ -6,12 +6,29 @@
 #include <string>
 #include <vector>
 
+#include "compiler/error.h"
 #include "compiler/json.h"
 #include "compiler/types.h"
 
 namespace zpx::app {
 
-inline constexpr int QT_MODULE_API_VERSION = 1;
+inline constexpr int QT_MODULE_API_VERSION = 2;
+
+// The window cannot start because there is no display to show it on (so no dialog either).
+class DisplayUnavailable : public Error {
+ public:
+  using Error::Error;
+  ~DisplayUnavailable() override;
+};
+
+// What the executable gives the window's start.
+struct GuiStartHooks {
+  // Called when the window system cannot be reached at all, where Qt would end the process;
+  // writes the report and ends the process, so it never returns.
+  void (*display_unreachable)(const std::string& message);
+  // The default language ("ko" or "en"), for the UI language and the first output language.
+  std::string (*default_lang)();
+};
 
 struct QtModuleApi {
   int version;
@@ -27,6 +44,12 @@ struct QtModuleApi {
   std::string (*compact_json)(const json& value);
   // The version report line of --check-update, without its line break.
   std::string (*version_report)();
+  // Opens the main window and returns when it has been closed. Fails with the error that
+  // stopped its start: DisplayUnavailable without a display, anything else while it is built.
+  void (*run_gui)(const GuiStartHooks& hooks);
+  // The crash dialog: an error box with `title` and `message` over a fresh hidden window,
+  // waiting for the user. Never fails outward.
+  void (*show_crash_dialog)(const std::string& title, const std::string& message);
 };
 
 }  // namespace zpx::app

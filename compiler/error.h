@@ -4,11 +4,20 @@
 #include <stdexcept>
 #include <string>
 
+#include "compiler/call_chain.h"
+
 namespace zpx {
 
 class Error : public std::runtime_error {
  public:
-  explicit Error(const std::string& message) : std::runtime_error(message) {}
+  // Takes the call chain of the place that raises it, for the window's crash report.
+  explicit Error(const std::string& message)
+      : std::runtime_error(message), chain_(CallChain::here()) {}
+
+  const CallChain& call_chain() const { return chain_; }
+
+ private:
+  CallChain chain_;
 };
 
 }  // namespace zpx

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "ai/ai.h"
+#include "app/gui/run_gui.h"
 #include "app/qt_module_api.h"
 #include "update/update_check.h"
 
@@ -39,8 +40,8 @@ std::string compact_json(const json& value) { return ai::compact_json(value); }
 std::string version_report() { return update::version_report(); }
 
 const QtModuleApi API = {
-    QT_MODULE_API_VERSION, infer_profile, profile_from,
-    coverage_check,        compact_json,  version_report,
+    QT_MODULE_API_VERSION, infer_profile,  profile_from, coverage_check,
+    compact_json,          version_report, gui::run_gui, gui::show_crash_dialog,
 };
 
 }  // namespace

@@ -1,0 +1,133 @@
+#include "app/crash_guard.h"
+
+#include <cxxabi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <ostream>
+#include <typeinfo>
+
+#include "app/default_lang.h"
+#include "app/qt_module.h"
+#include "compiler/call_chain.h"
+#include "compiler/error.h"
+
+namespace zpx::app {
+namespace {
+
+std::string demangled(const char* name) {
+  int status = 0;
+  std::unique_ptr<char, decltype(&std::free)> plain(
+      abi::__cxa_demangle(name, nullptr, nullptr, &status), &std::free);
+  return status == 0 && plain ? std::string(plain.get()) : std::string(name);
+}
+
+std::string report_of(const std::string& kind, const std::string& message,
+                      const std::string& chain) {
+  std::string report = kind + ": " + message + "\n\nCall chain:\n";
+  report += chain.empty() ? std::string("(not available)\n") : chain;
+  return report;
+}
+
+// The first code point of the last `count` characters of UTF-8 `text`.
+std::size_t tail_start(const std::string& text, std::size_t count) {
+  std::size_t start = text.size();
+  std::size_t seen = 0;
+  while (start > 0 && seen < count) {
+    --start;
+    if ((static_cast<unsigned char>(text[start]) & 0xC0) != 0x80) ++seen;
+  }
+  return start;
+}
+
+std::string one_line(const std::string& text) {
+  std::string line = text;
+  for (char& c : line) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  return line;
+}
+
+// Writes the log and tells `err`; returns the log's path.
+std::filesystem::path log_and_tell(const std::string& report, const std::string& line,
+                                   std::ostream& err) {
+  const std::filesystem::path log = crash_log_path();
+  const bool written = write_crash_log(log, report);
+  err << "zpx-env: " << one_line(line);
+  if (written) err << " (log: " << log.string() << ")";
+  err << "\n" << std::flush;
+  return log;
+}
+
+// Ends the process where Qt would abort it: the display was named but cannot be reached.
+[[noreturn]] void display_unreachable(const std::string& message) {
+  log_and_tell(report_of("zpx::app::DisplayUnavailable", message, CallChain::here().text()),
+               message, std::cerr);
+  std::fflush(stdout);
+  std::_Exit(1);
+}
+
+}  // namespace
+
+std::string crash_report(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const Error& e) {
+    return report_of(demangled(typeid(e).name()), e.what(), e.call_chain().text());
+  } catch (const std::exception& e) {
+    return report_of(demangled(typeid(e).name()), e.what(), CallChain::here().text());
+  } catch (...) {
+    return report_of("unknown exception", "(no message)", CallChain::here().text());
+  }
+}
+
+std::filesystem::path crash_log_path() {
+  std::error_code ec;
+  std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
+  if (ec) dir = std::filesystem::path(".");
+  return dir / CRASH_LOG_NAME;
+}
+
+bool write_crash_log(const std::filesystem::path& path, const std::string& report) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << report;
+  file.close();
+  return static_cast<bool>(file);
+}
+
+std::string crash_dialog_text(const std::filesystem::path& log, const std::string& report) {
+  return "로그: " + log.string() + "\n\n" + report.substr(tail_start(report, CRASH_DIALOG_TAIL));
+}
+
+int run_window(std::ostream& err) {
+  const QtModuleApi* api = nullptr;
+  try {
+    api = &qt_module();
+  } catch (...) {
+    const std::string report = crash_report(std::current_exception());
+    log_and_tell(report, "the window cannot start: " + report.substr(0, report.find('\n')), err);
+    return 1;
+  }
+  try {
+    api->run_gui(GuiStartHooks{display_unreachable, _default_lang});
+    return 0;
+  } catch (const DisplayUnavailable& e) {
+    log_and_tell(crash_report(std::current_exception()), e.what(), err);
+    return 1;
+  } catch (...) {
+    const std::string report = crash_report(std::current_exception());
+    const std::filesystem::path log = log_and_tell(
+        report, "the window could not start: " + report.substr(0, report.find('\n')), err);
+    try {
+      api->show_crash_dialog(CRASH_DIALOG_TITLE, crash_dialog_text(log, report));
+    } catch (...) {
+      // The dialog is attempted once; the log and the line above remain.
+    }
+    return 0;
+  }
+}
+
+}  // namespace zpx::app

@@ -1,0 +1,33 @@
+#include "app/gui/analysis.h"
+
+#include <atomic>
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include "app/gui/main_window.h"
+
+namespace zpx::gui {
+namespace {
+
+std::atomic<int> g_running{0};
+
+}  // namespace
+
+AnalysisRunning::AnalysisRunning() { ++g_running; }
+AnalysisRunning::~AnalysisRunning() { --g_running; }
+
+int running_analyses() { return g_running.load(); }
+
+void post_to_window(const QPointer<MainWindow>& window, std::function<void(MainWindow&)> task) {
+  // The application object outlives every window, so it can take the call; the guard is read
+  // only on the event-loop thread.
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(),
+      [window, task = std::move(task)] {
+        if (window) task(*window);
+      },
+      Qt::QueuedConnection);
+}
+
+}  // namespace zpx::gui

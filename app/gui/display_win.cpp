@@ -1,0 +1,29 @@
+#include <windows.h>
+
+#include "app/gui/display.h"
+
+namespace zpx::gui::platform {
+
+void make_dpi_aware() {
+  // Per-monitor aware (2) through shcore; only when that cannot be called at all, the older
+  // system-wide call of user32. Both from the system folder only, never from the search path.
+  if (HMODULE shcore = LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {
+    using SetAwareness = HRESULT(WINAPI*)(int);
+    if (auto set_awareness = reinterpret_cast<SetAwareness>(
+            reinterpret_cast<void*>(GetProcAddress(shcore, "SetProcessDpiAwareness")))) {
+      set_awareness(2);
+      return;
+    }
+  }
+  if (HMODULE user32 = LoadLibraryExW(L"user32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {
+    using SetAware = BOOL(WINAPI*)();
+    if (auto set_aware = reinterpret_cast<SetAware>(
+            reinterpret_cast<void*>(GetProcAddress(user32, "SetProcessDPIAware")))) {
+      set_aware();
+    }
+  }
+}
+
+std::optional<std::string> missing_display() { return std::nullopt; }
+
+}  // namespace zpx::gui::platform

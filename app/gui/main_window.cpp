@@ -1,0 +1,298 @@
+#include "app/gui/main_window.h"
+
+#include <cmath>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "ai/tool_lookup.h"
+#include "app/gui/assets.h"
+#include "app/gui/colour.h"
+#include "app/gui/dialogs.h"
+#include "app/gui/dpi.h"
+#include "app/gui/field_width.h"
+#include "app/gui/font.h"
+#include "app/gui/hero_banner.h"
+#include "app/gui/palette.h"
+#include "app/gui/pill_button.h"
+#include "app/gui/result_panel.h"
+#include "app/gui/rounded_card.h"
+#include "app/gui/text_area.h"
+#include "app/gui/theme.h"
+#include "app/gui/update_banner.h"
+#include "compiler/documents.h"
+#include "compiler/value.h"
+#include "update/version.h"
+
+namespace zpx::gui {
+namespace {
+
+QString q(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+int scaled(int pixels, double sc) { return static_cast<int>(std::floor(pixels * sc)); }
+
+QVBoxLayout* column_of(QWidget* w) {
+  auto* v = new QVBoxLayout(w);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(0);
+  return v;
+}
+
+// A plain frame in the card body, stacked below what is there after `above` pixels, and `below`
+// pixels before what follows.
+QHBoxLayout* add_row(QWidget* body, QVBoxLayout* into, int above, int below = 0) {
+  auto* row = new QWidget(body);
+  row->setAutoFillBackground(true);
+  QPalette pal = row->palette();
+  pal.setColor(QPalette::Window, qcolor(RC.surface));
+  row->setPalette(pal);
+  auto* h = new QHBoxLayout(row);
+  h->setContentsMargins(0, 0, 0, 0);
+  h->setSpacing(0);
+  into->addSpacing(above);
+  into->addWidget(row);
+  into->addSpacing(below);
+  return h;
+}
+
+void add_left(QHBoxLayout* row, QWidget* w, int left = 0, int right = 0) {
+  if (left > 0) row->addSpacing(left);
+  row->addWidget(w);
+  if (right > 0) row->addSpacing(right);
+}
+
+QLabel* styled_label(QWidget* parent, const std::string& text, std::string_view style) {
+  auto* label = new QLabel(q(text), parent);
+  set_theme_style(label, style);
+  return label;
+}
+
+// A label of the toolkit's own kind: background `surface`, text `mute`, FONT 9.
+QLabel* plain_label(QWidget* parent, const std::string& text) {
+  auto* label = new QLabel(q(text), parent);
+  label->setFont(ui_font(9));
+  label->setAutoFillBackground(true);
+  QPalette pal = label->palette();
+  pal.setColor(QPalette::WindowText, qcolor(RC.mute));
+  pal.setColor(QPalette::Window, qcolor(RC.surface));
+  label->setPalette(pal);
+  return label;
+}
+
+void fill_with(QWidget* w, Colour colour) {
+  w->setAutoFillBackground(true);
+  QPalette pal = w->palette();
+  pal.setColor(QPalette::Window, qcolor(colour));
+  w->setPalette(pal);
+}
+
+}  // namespace
+
+MainWindow::MainWindow(std::string ui_lang, std::string output_lang, Dialogs& dialogs)
+    : dialogs_(dialogs), uilang_(std::move(ui_lang)) {
+  // Qt turns points into pixels by the screen's logical DPI itself (see dpi.h), so the scale is
+  // all that is left to settle here.
+  sc_ = window_scale(screen());
+  setWindowTitle(QStringLiteral("OstrelTolbrin"));
+  resize(scaled(900, sc_), scaled(880, sc_));
+  setMinimumSize(scaled(760, sc_), scaled(700, sc_));
+  fill_with(this, RC.canvas);
+  _apply_theme(this);
+
+  const QIcon icon(QString::fromStdU16String(_asset("app.ico").u16string()));
+  if (!icon.isNull() && !icon.availableSizes().isEmpty()) {
+    QApplication::setWindowIcon(icon);
+    setWindowIcon(icon);
+  }
+  const QImage glyph(QString::fromStdU16String(_asset("glyph.png").u16string()));
+  if (!glyph.isNull()) glyph_ = glyph;
+
+  auto* frame = column_of(this);
+  frame->setContentsMargins(20, 14, 20, 14);
+  outer_ = new QWidget(this);
+  fill_with(outer_, RC.canvas);
+  frame->addWidget(outer_);
+  outer_layout_ = column_of(outer_);
+
+  hero_ = new HeroBanner(outer_, QString::fromLatin1(update::VERSION), glyph_, uilang_, sc_);
+  outer_layout_->addWidget(hero_);
+  _update_banner_place(*this);
+
+  build_project_card();
+  build_profile_card();
+  build_result_card();
+  language_->setCurrentText(q(output_lang));
+  build_footer();
+  set_tab_order();
+  description_->setFocus();
+
+  preview();
+}
+
+std::string MainWindow::tr(std::string_view k, std::initializer_list<Named> values) const {
+  return gui::tr(uilang_, k, values);
+}
+
+void MainWindow::build_project_card() {
+  outer_layout_->addSpacing(14);
+  project_card_ = (new RoundedCard(outer_))->pack(outer_layout_);
+  QWidget* body = project_card_->body();
+  QVBoxLayout* v = column_of(body);
+  v->addWidget(styled_label(body, tr("sec1"), "Title.TLabel"), 0, Qt::AlignLeft);
+  v->addSpacing(2);
+  v->addWidget(styled_label(body, tr("sec1_hint"), "CardSub.TLabel"), 0, Qt::AlignLeft);
+  v->addSpacing(10);
+  description_ = _mktext(body, 3);
+  description_->setTabChangesFocus(true);
+  v->addWidget(description_);
+
+  QHBoxLayout* actions = add_row(body, v, 12);
+  QWidget* row = actions->parentWidget();
+  analyze_button_ = (new PillButton(row, q(tr("ai_btn")), {}, true, RC.surface))->pack(actions);
+  const std::string ai = ai::ai_available();
+  status_ = plain_label(row, ai.empty() ? tr("st_noai") : tr("st_ready", {{"ai", ai}}));
+  add_left(actions, status_, 14, 14);
+  actions->addStretch();
+  analyze_button_->cmd = [this] { analyze(); };
+}
+
+void MainWindow::build_profile_card() {
+  outer_layout_->addSpacing(12);
+  profile_card_ = (new RoundedCard(outer_))->pack(outer_layout_);
+  QWidget* body = profile_card_->body();
+  QVBoxLayout* v = column_of(body);
+  v->addWidget(styled_label(body, tr("sec2"), "Title.TLabel"), 0, Qt::AlignLeft);
+  v->addSpacing(2);
+  v->addWidget(styled_label(body, tr("sec2_hint"), "CardSub.TLabel"), 0, Qt::AlignLeft);
+  v->addSpacing(10);
+
+  QHBoxLayout* platform_row = add_row(body, v, 2, 2);
+  QWidget* row = platform_row->parentWidget();
+  add_left(platform_row, styled_label(row, tr("f_platform"), "Field.TLabel"));
+  platform_ = selector(row, {"game", "web", "app"}, "web", 8);
+  add_left(platform_row, platform_, 6, 18);
+  static constexpr std::array<std::string_view, 4> FLAG_KEYS = {"flag_monetized", "flag_accounts",
+                                                                "flag_backend", "flag_multiplayer"};
+  for (std::size_t i = 0; i < FLAG_KEYS.size(); ++i) {
+    flags_[i] = new QCheckBox(q(tr(FLAG_KEYS[i])), row);
+    set_theme_style(flags_[i], "Card.TCheckbutton");
+    add_left(platform_row, flags_[i], 6, 6);
+  }
+  platform_row->addStretch();
+
+  QHBoxLayout* name_row = add_row(body, v, 10);
+  row = name_row->parentWidget();
+  add_left(name_row, styled_label(row, tr("f_name"), "Field.TLabel"));
+  name_ = entry(row, 18);
+  name_->setText(QStringLiteral("MyProject"));
+  add_left(name_row, name_, 6, 18);
+  add_left(name_row, styled_label(row, tr("f_target"), "Field.TLabel"));
+  target_ = entry(row, 30);
+  add_left(name_row, target_, 6, 6);
+  browse_ = (new PillButton(
+                 row, q(tr("browse")), [this] { browse(); }, false, RC.surface))
+                ->pack(name_row);
+  name_row->addStretch();
+
+  QHBoxLayout* lang_row = add_row(body, v, 8);
+  row = lang_row->parentWidget();
+  add_left(lang_row, styled_label(row, tr("f_lang"), "Field.TLabel"));
+  language_ = selector(row, {"ko", "en"}, "ko", 5);
+  add_left(lang_row, language_, 6, 0);
+  add_left(lang_row, styled_label(row, tr("f_lang_hint"), "CardSub.TLabel"), 8, 8);
+  lang_row->addStretch();
+}
+
+void MainWindow::build_result_card() {
+  outer_layout_->addSpacing(12);
+  result_card_ = (new RoundedCard(outer_, true))->pack(outer_layout_, 1);
+  QWidget* body = result_card_->body();
+  QVBoxLayout* v = column_of(body);
+  v->addWidget(styled_label(body, tr("c_result"), "Title.TLabel"), 0, Qt::AlignLeft);
+  v->addSpacing(8);
+  panel_ = _mktext(body, 9);
+  panel_->setTabChangesFocus(true);
+  // Output to read and copy from; Tab passes it by.
+  panel_->setFocusPolicy(Qt::ClickFocus);
+  make_result_tags(panel_);
+  v->addWidget(panel_, 1);
+
+  QHBoxLayout* paste_row = add_row(body, v, 10);
+  QWidget* row = paste_row->parentWidget();
+  add_left(paste_row, plain_label(row, tr("manual_json")), 0, 8);
+  manual_json_ = new QLineEdit(row);
+  paste_row->addWidget(manual_json_, 1);
+  QObject::connect(manual_json_, &QLineEdit::returnPressed, this, [this] { apply_pasted(); });
+}
+
+void MainWindow::build_footer() {
+  outer_layout_->addSpacing(14);
+  footer_ = new QWidget(outer_);
+  fill_with(footer_, RC.canvas);
+  auto* foot = new QHBoxLayout(footer_);
+  foot->setContentsMargins(0, 0, 0, 0);
+  foot->setSpacing(0);
+  generate_button_ = new PillButton(
+      footer_, q(tr("foot_gen")), [this] { generate(); }, true, RC.canvas);
+  preview_button_ = new PillButton(
+      footer_, q(tr("foot_preview")), [this] { preview(); }, false, RC.canvas);
+  paste_button_ = new PillButton(
+      footer_, q(tr("foot_paste")), [this] { apply_pasted(); }, false, RC.canvas);
+  foot->addWidget(preview_button_);
+  add_left(foot, paste_button_, 8, 8);
+  foot->addStretch();
+  foot->addWidget(generate_button_);
+  outer_layout_->addWidget(footer_);
+}
+
+void MainWindow::set_tab_order() {
+  QWidget* chain[] = {description_, platform_, flags_[0], flags_[1], flags_[2],
+                      flags_[3],    name_,     target_,   language_, manual_json_};
+  for (std::size_t i = 1; i < std::size(chain); ++i) setTabOrder(chain[i - 1], chain[i]);
+}
+
+void MainWindow::browse() {
+  const QString chosen = dialogs_.choose_directory(this);
+  if (!chosen.isEmpty()) target_->setText(chosen);
+}
+
+void MainWindow::set_status(const std::string& text) { status_->setText(q(text)); }
+
+void MainWindow::put(std::string_view text, std::initializer_list<std::string_view> tags) {
+  append_tagged(panel_, text, tags);
+}
+
+compiler::Profile MainWindow::profile() const {
+  return compiler::Profile{platform_->currentText().toStdString(), flags_[0]->isChecked(),
+                           flags_[1]->isChecked(), flags_[2]->isChecked(), flags_[3]->isChecked()};
+}
+
+void MainWindow::preview(bool append) {
+  const compiler::CompileResult result =
+      compiler::compile_env(profile(), name_->text().toStdString());
+  if (!append) panel_->clear();
+  put("\n" +
+          tr("roles_h", {{"n", std::to_string(result.roles.size())},
+                         {"m", std::to_string(result.rule_count)}}) +
+          "\n",
+      {"h"});
+  const bool english = uilang_ == "en";
+  for (const compiler::RoleEntry& role : result.roles) {
+    const auto label = english ? compiler::label_of(compiler::DOM_LBL_EN, role.domain)
+                               : compiler::label_of(compiler::DOM_LBL, role.domain);
+    put("  " + display_text(role.icon) + " " + display_text(role.name) + " ", {"title"});
+    put("(" + std::string(label.value_or(role.domain)) + ") — " +
+            std::to_string(role.skills.size()) + tr("skills_suffix") + "\n",
+        {"muted"});
+  }
+  put("\n" + tr("gen_hint"), {"muted"});
+}
+
+}  // namespace zpx::gui

@@ -1,0 +1,132 @@
+// The main window: its widgets and state, the shared operations put, profile and preview, and
+// the actions Analyze, Apply pasted and Generate.
+#pragma once
+
+#include <array>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QImage>
+#include <QLabel>
+#include <QString>
+#include <QWidget>
+
+#include "app/gui/string_table.h"
+#include "compiler/json.h"
+#include "compiler/types.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QVBoxLayout;
+
+namespace zpx::gui {
+
+class Dialogs;
+class HeroBanner;
+class PillButton;
+class RoundedCard;
+class TextArea;
+
+// What the window remembers between actions.
+struct WindowState {
+  json coverage = json::array();
+};
+
+class MainWindow : public QWidget {
+ public:
+  // Steps of the start that the window itself makes: scale, title, sizes, background, theme,
+  // icon, glyph, outer frame, state, UI language, hero banner, the three cards and the footer,
+  // then the first preview. `ui_lang` is the UI language, `output_lang` the language
+  // selector's first value. Fails with what the first preview fails with.
+  MainWindow(std::string ui_lang, std::string output_lang, Dialogs& dialogs);
+
+  double scale() const { return sc_; }
+  const std::string& ui_lang() const { return uilang_; }
+  WindowState& state() { return state_; }
+
+  // The text of a string-table row in the UI language.
+  std::string tr(std::string_view k, std::initializer_list<Named> values = {}) const;
+
+  // Appends `text` at the end of the result panel, carrying every tag given.
+  void put(std::string_view text, std::initializer_list<std::string_view> tags = {});
+  // The profile shown by the profile card.
+  compiler::Profile profile() const;
+  // The role preview of the current profile; compiles before it changes the panel.
+  void preview(bool append = false);
+
+  // The actions.
+  void analyze();
+  void apply_pasted();
+  void generate();
+  void apply_inferred(const json& v, const json& coverage = json::array());
+  void put_cov_line(std::string_view ln);
+  // Posted by the analysis thread: its coverage status, then its completion.
+  void set_status(const std::string& text);
+  void done(const std::optional<json>& answer, const json& coverage);
+
+  // The widgets, for the update banner and for tests.
+  QWidget* outer() const { return outer_; }
+  QVBoxLayout* outer_layout() const { return outer_layout_; }
+  HeroBanner* hero() const { return hero_; }
+  TextArea* description() const { return description_; }
+  PillButton* analyze_button() const { return analyze_button_; }
+  QLabel* status_line() const { return status_; }
+  QComboBox* platform_selector() const { return platform_; }
+  QCheckBox* flag_box(int i) const { return flags_[i]; }
+  QLineEdit* name_field() const { return name_; }
+  QLineEdit* target_field() const { return target_; }
+  PillButton* browse_button() const { return browse_; }
+  QComboBox* language_selector() const { return language_; }
+  TextArea* result_panel() const { return panel_; }
+  QLineEdit* manual_json_field() const { return manual_json_; }
+  PillButton* generate_button() const { return generate_button_; }
+  PillButton* preview_button() const { return preview_button_; }
+  PillButton* paste_button() const { return paste_button_; }
+  RoundedCard* project_card() const { return project_card_; }
+  RoundedCard* profile_card() const { return profile_card_; }
+  RoundedCard* result_card() const { return result_card_; }
+  QWidget* footer() const { return footer_; }
+  const std::optional<QImage>& glyph() const { return glyph_; }
+
+ private:
+  void build_project_card();
+  void build_profile_card();
+  void build_result_card();
+  void build_footer();
+  void set_tab_order();
+  void browse();
+
+  Dialogs& dialogs_;
+  double sc_ = 1.0;
+  std::string uilang_;
+  WindowState state_;
+  std::optional<QImage> glyph_;
+
+  QWidget* outer_ = nullptr;
+  QVBoxLayout* outer_layout_ = nullptr;
+  HeroBanner* hero_ = nullptr;
+  RoundedCard* project_card_ = nullptr;
+  RoundedCard* profile_card_ = nullptr;
+  RoundedCard* result_card_ = nullptr;
+  TextArea* description_ = nullptr;
+  PillButton* analyze_button_ = nullptr;
+  QLabel* status_ = nullptr;
+  QComboBox* platform_ = nullptr;
+  QCheckBox* flags_[4] = {};
+  QLineEdit* name_ = nullptr;
+  QLineEdit* target_ = nullptr;
+  PillButton* browse_ = nullptr;
+  QComboBox* language_ = nullptr;
+  TextArea* panel_ = nullptr;
+  QLineEdit* manual_json_ = nullptr;
+  QWidget* footer_ = nullptr;
+  PillButton* generate_button_ = nullptr;
+  PillButton* preview_button_ = nullptr;
+  PillButton* paste_button_ = nullptr;
+};
+
+}  // namespace zpx::gui

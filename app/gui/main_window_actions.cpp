@@ -1,0 +1,171 @@
+// The actions of the main window: Analyze, Apply pasted, Generate, and showing an answer.
+#include <filesystem>
+#include <thread>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+
+#include "ai/ai.h"
+#include "app/gui/analysis.h"
+#include "app/gui/dialogs.h"
+#include "app/gui/main_window.h"
+#include "app/gui/pill_button.h"
+#include "app/gui/text_area.h"
+#include "compiler/documents.h"
+#include "compiler/roles.h"
+#include "compiler/text.h"
+#include "compiler/text_file.h"
+#include "compiler/value.h"
+
+namespace zpx::gui {
+namespace {
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) out += separator;
+    out += parts[i];
+  }
+  return out;
+}
+
+// The focus areas as one line: the members of a list, or a single value as itself.
+std::string focus_text(const json& emphasis) {
+  if (!emphasis.is_array()) return display_text(emphasis);
+  std::vector<std::string> parts;
+  for (const json& item : emphasis) parts.push_back(display_text(item));
+  return joined(parts, ", ");
+}
+
+bool starts_with(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+// The body of the analysis thread, on its own copies; it reaches the window only by posting.
+void work(QPointer<MainWindow> window, std::string description, std::string lang,
+          std::string ui_lang) {
+  AnalysisRunning running;
+  std::optional<json> answer;
+  json coverage = json::array();
+  try {
+    answer = ai::infer_profile(description, lang);
+    if (answer) {
+      const bool both = ai::find_tool("codex").has_value() && ai::find_tool("claude").has_value();
+      const std::string status = tr(ui_lang, both ? "st_cov_dual" : "st_cov");
+      post_to_window(window, [status](MainWindow& w) { w.set_status(status); });
+      try {
+        const json emphasis =
+            member_set(*answer, "emphasis") ? (*answer)["emphasis"] : json::array();
+        coverage =
+            ai::coverage_check(emphasis, compiler::roles_of(ai::profile_from(*answer)), lang);
+      } catch (const std::exception&) {
+        // A failed check leaves the analysis a success without a coverage section.
+        coverage = json::array();
+      }
+    }
+  } catch (const std::exception&) {
+    answer.reset();
+  }
+  post_to_window(window, [answer, coverage](MainWindow& w) { w.done(answer, coverage); });
+}
+
+}  // namespace
+
+void MainWindow::analyze() {
+  const std::string description(zpx::trim(description_->toPlainText().toStdString()));
+  if (description.empty()) {
+    dialogs_.info(this, q(tr("info")), q(tr("info_desc")));
+    return;
+  }
+  const std::string lang = language_->currentText().toStdString();
+  if (!ai::codex_available()) {
+    panel_->clear();
+    put(tr("noai_out"), {"muted"});
+    put(ai::build_infer_prompt(description, lang));
+    return;
+  }
+  set_status(tr("st_analyzing"));
+  analyze_button_->set_enabled(false);
+  std::thread(work, QPointer<MainWindow>(this), description, lang, uilang_).detach();
+}
+
+void MainWindow::done(const std::optional<json>& answer, const json& coverage) {
+  analyze_button_->set_enabled(true);
+  if (!answer) {
+    set_status(tr("st_fail"));
+    return;
+  }
+  set_status(tr("st_done"));
+  apply_inferred(*answer, coverage);
+}
+
+void MainWindow::apply_inferred(const json& v, const json& coverage) {
+  const compiler::Profile p = ai::profile_from(v);
+  platform_->setCurrentText(q(p.platform));
+  const bool flags[] = {p.monetized, p.accounts, p.backend, p.multiplayer};
+  for (int i = 0; i < 4; ++i) flags_[i]->setChecked(flags[i]);
+  if (member_set(v, "name")) name_->setText(q(display_text(v["name"])));
+  state_.coverage = coverage.is_array() ? coverage : json::array();
+
+  panel_->clear();
+  const json* summary = member(v, "summary");
+  put("📌 " + (summary ? display_text(*summary) : std::string()) + "\n", {"title"});
+  if (member_set(v, "emphasis")) {
+    put(tr("emphasis"), {"h"});
+    put(focus_text(v["emphasis"]) + "\n", {"muted"});
+  }
+  const std::vector<std::string> lines = compiler::coverage_lines(state_.coverage, uilang_);
+  if (!lines.empty()) {
+    std::size_t gaps = 0;
+    for (const json& item : state_.coverage) {
+      if (item.is_object() && is_text(item.value("verdict", json()), "gap")) ++gaps;
+    }
+    put("\n" + tr("cov_h", {{"n", std::to_string(gaps)}}) + "\n", {"h"});
+    for (const std::string& line : lines) put_cov_line(line);
+  }
+  preview(true);
+}
+
+void MainWindow::put_cov_line(std::string_view ln) {
+  std::string_view tag = "muted";
+  if (starts_with(ln, compiler::GAP_ICON)) {
+    tag = "gap";
+  } else if (starts_with(ln, "✅")) {
+    tag = "ok";
+  } else if (starts_with(ln, "🔌")) {
+    tag = "eco";
+  }
+  put("  " + std::string(ln) + "\n", {tag});
+}
+
+void MainWindow::apply_pasted() {
+  const std::optional<json> pasted = ai::_last_json(manual_json_->text().toStdString());
+  if (!pasted || !pasted->is_object() || pasted->empty() || !ai::has_valid_platform(*pasted)) {
+    dialogs_.error(this, q(tr("err")), q(tr("err_json")));
+    return;
+  }
+  apply_inferred(*pasted, json::array());
+}
+
+void MainWindow::generate() {
+  const std::string target(zpx::trim(target_->text().toStdString()));
+  std::error_code ec;
+  if (target.empty() || !std::filesystem::is_directory(zpx::utf8_path(target), ec)) {
+    dialogs_.error(this, q(tr("err")), q(tr("err_target")));
+    return;
+  }
+  const compiler::CompileResult result =
+      compiler::compile_env(profile(), name_->text().toStdString(), std::nullopt, state_.coverage,
+                            language_->currentText().toStdString());
+  const std::vector<std::string> files = compiler::write_env(zpx::utf8_path(target), result);
+  put(tr("wrote", {{"files", joined(files, ", ")}, {"t", target}}), {"ok"});
+  dialogs_.info(this, q(tr("done_t")),
+                q(tr("done_desc", {{"n", std::to_string(files.size())}, {"t", target}})));
+}
+
+}  // namespace zpx::gui

@@ -1,0 +1,104 @@
+#include "app/gui/run_gui.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QWidget>
+
+#include "ai/tool_process.h"
+#include "app/gui/analysis.h"
+#include "app/gui/dialogs.h"
+#include "app/gui/display.h"
+#include "app/gui/dpi.h"
+#include "app/gui/main_window.h"
+
+namespace zpx::gui {
+namespace {
+
+// Tells an error that escapes an event handler or a posted task on standard error and lets the
+// event loop go on, as Qt itself would end the process instead.
+class GuardedApplication : public QApplication {
+ public:
+  GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+      std::cerr << "zpx-env: " << e.what() << std::endl;
+    } catch (...) {
+      std::cerr << "zpx-env: an unknown error ended an action" << std::endl;
+    }
+    return false;
+  }
+};
+
+int g_argc = 1;
+char g_program[] = "zpx-env";
+char* g_argv[] = {g_program, nullptr};
+
+const app::GuiStartHooks* g_hooks = nullptr;
+QtMessageHandler g_previous_handler = nullptr;
+
+// While the application object is made: Qt ends the process on a display it cannot reach, so
+// the program's own report goes first.
+void start_messages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtFatalMsg && g_hooks != nullptr) {
+    const char* display = std::getenv("DISPLAY");
+    g_hooks->display_unreachable(
+        "the display " + std::string(display && *display ? display : "(none)") +
+        " cannot be reached; --headless runs without one (Qt: " + message.toStdString() + ")");
+  }
+  if (g_previous_handler) g_previous_handler(type, context, message);
+}
+
+std::unique_ptr<QApplication> make_application(const app::GuiStartHooks& hooks) {
+  use_screen_pixels();
+  g_hooks = &hooks;
+  g_previous_handler = qInstallMessageHandler(start_messages);
+  auto app = std::make_unique<GuardedApplication>(g_argc, g_argv);
+  qInstallMessageHandler(g_previous_handler);
+  g_hooks = nullptr;
+  return app;
+}
+
+}  // namespace
+
+void run_gui(const app::GuiStartHooks& hooks) {
+  platform::make_dpi_aware();
+  if (const auto why = platform::missing_display()) throw app::DisplayUnavailable(*why);
+  const std::unique_ptr<QApplication> app = make_application(hooks);
+  MainWindow window(hooks.default_lang(), hooks.default_lang(), system_dialogs());
+  window.show();
+  QApplication::exec();
+  if (running_analyses() > 0) {
+    // The analysis is not waited for: its tools go, then the process, before its thread could
+    // touch what is being torn down.
+    ai::platform::end_running_tools();
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::_Exit(0);
+  }
+}
+
+void show_crash_dialog(const std::string& title, const std::string& message) {
+  try {
+    std::unique_ptr<QApplication> own;
+    if (QApplication::instance() == nullptr) {
+      use_screen_pixels();
+      own = std::make_unique<QApplication>(g_argc, g_argv);
+    }
+    QWidget hidden;
+    hidden.hide();
+    system_dialogs().error(&hidden, QString::fromStdString(title), QString::fromStdString(message));
+  } catch (...) {
+    // The dialog is attempted once.
+  }
+}
+
+}  // namespace zpx::gui
