@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "compiler/display_names.h"
 #include "compiler/documents.h"
 #include "compiler/text.h"
 #include "compiler/value.h"
@@ -30,22 +31,27 @@ json emphasis_list(const json& emphasis) {
   return list;
 }
 
-std::string _skills_block(const std::vector<compiler::RoleEntry>& roles) {
+std::string _skills_block(const std::vector<compiler::RoleEntry>& roles, std::string_view lang,
+                          const compiler::EnglishOverlay& overlay) {
   std::vector<std::string> lines;
   std::set<std::string> targets;  // std::string orders by unsigned bytes: code point order
   for (const compiler::RoleEntry& role : roles) {
     std::vector<std::string> names;
     for (const compiler::SkillEntry& skill : role.skills) {
-      names.push_back(display_text(skill.name));
+      names.push_back(compiler::skill_name(skill, lang, overlay));
       if (!skill.target.empty()) targets.insert(skill.target);
     }
-    lines.push_back("[" + display_text(role.name) + "] " + joined(names, ", "));
+    lines.push_back("[" + compiler::role_name(role, lang, overlay) + "] " + joined(names, ", "));
   }
   if (!targets.empty()) {
     const std::vector<std::string> sorted(targets.begin(), targets.end());
     lines.push_back(std::string(kPluginLineStart) + joined(sorted, ", ") + ")");
   }
   return joined(lines, "\n");
+}
+
+std::string _skills_block(const std::vector<compiler::RoleEntry>& roles, std::string_view lang) {
+  return _skills_block(roles, lang, compiler::english_overlay());
 }
 
 std::string _emphasis_block(const json& emphasis) {
@@ -55,11 +61,17 @@ std::string _emphasis_block(const json& emphasis) {
 }
 
 std::string _coverage_prompt(const json& emphasis, const std::vector<compiler::RoleEntry>& roles,
-                             std::string_view lang) {
-  const std::string with_skills = replace_all(COVERAGE_PROMPT, "{{skills}}", _skills_block(roles));
+                             std::string_view lang, const compiler::EnglishOverlay& overlay) {
+  const std::string with_skills =
+      replace_all(COVERAGE_PROMPT, "{{skills}}", _skills_block(roles, lang, overlay));
   std::string prompt = replace_all(with_skills, "{{emphasis}}", _emphasis_block(emphasis));
   if (compiler::is_english(lang)) prompt += EN_COV;
   return prompt;
+}
+
+std::string _coverage_prompt(const json& emphasis, const std::vector<compiler::RoleEntry>& roles,
+                             std::string_view lang) {
+  return _coverage_prompt(emphasis, roles, lang, compiler::english_overlay());
 }
 
 }  // namespace zpx::ai

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "compiler/json.h"
+#include "compiler/overlay.h"
 #include "compiler/types.h"
 
 namespace zpx::ai {
@@ -41,17 +42,28 @@ inline constexpr std::string_view EN_COV =
 // of that one value; a value that is not set (null, empty text, ...) as the empty list.
 json emphasis_list(const json& emphasis);
 
-// One line per role, "[{name}] " and its skill names joined by ", "; then, when any skill has
-// a target, "(연결된 생태계 플러그인: {targets})" with the distinct targets in code point order.
-// Lines joined by LF, none after the last.
-std::string _skills_block(const std::vector<compiler::RoleEntry>& roles);
+// One line per role, "[{name}] " and its skill names joined by ", ", the names in `lang` from
+// `overlay` (compiler::role_name, compiler::skill_name); then, when any skill has a target,
+// "(연결된 생태계 플러그인: {targets})" with the distinct targets in code point order, Korean
+// in every language. Lines joined by LF, none after the last. Fails as role_name does.
+std::string _skills_block(const std::vector<compiler::RoleEntry>& roles, std::string_view lang,
+                          const compiler::EnglishOverlay& overlay);
+
+// The same with the program's overlay, which only English reads.
+std::string _skills_block(const std::vector<compiler::RoleEntry>& roles,
+                          std::string_view lang = "ko");
 
 // One line "- {e}" per focus area of emphasis_list(emphasis), joined by LF. A focus that is
 // not text is written as display_text gives it (null as empty text, others as JSON).
 std::string _emphasis_block(const json& emphasis);
 
-// COVERAGE_PROMPT with "{{skills}}" replaced, then "{{emphasis}}" replaced in the result (so
-// also where a name brought it in), then EN_COV when `lang` is exactly "en".
+// COVERAGE_PROMPT with "{{skills}}" replaced by the skills block in `lang`, then
+// "{{emphasis}}" replaced in the result (so also where a name brought it in), then EN_COV when
+// `lang` is exactly "en".
+std::string _coverage_prompt(const json& emphasis, const std::vector<compiler::RoleEntry>& roles,
+                             std::string_view lang, const compiler::EnglishOverlay& overlay);
+
+// The same with the program's overlay, which only English reads.
 std::string _coverage_prompt(const json& emphasis, const std::vector<compiler::RoleEntry>& roles,
                              std::string_view lang = "ko");
 

@@ -32,7 +32,8 @@ CompileResult compile_env(const DataSource& source, const Profile& profile, std:
                                                  lang, overlay_for(source, lang))},
       {std::string(SETTINGS_JSON), compile_settings(data.atoms, profile.platform)},
       {std::string(SETUP_MD),
-       build_setup_md(result.roles, name, profile.platform, result.coverage, lang)},
+       build_setup_md(result.roles, name, profile.platform, result.coverage, lang,
+                      source.overlay != nullptr ? *source.overlay : english_overlay())},
   };
   result.rule_count = selected.size();
   return result;

@@ -204,8 +204,14 @@ std::string compile_claude_md(const std::vector<json>& selected, std::string_vie
 // "{}\n" when there are none.
 std::string compile_settings(const std::vector<json>& atoms, std::string_view scope);
 
-// The setup guide. `coverage` is a coverage list or null. Fails with zpx::Error for a
-// platform outside the three.
+// The setup guide. `coverage` is a coverage list or null; English names of roles and skills
+// come from `overlay` (role_name, skill_name). Fails with zpx::Error for a platform outside the
+// three, and as role_name does.
+std::string build_setup_md(const std::vector<RoleEntry>& roles, std::string_view name,
+                           std::string_view platform, const json& coverage, std::string_view lang,
+                           const EnglishOverlay& overlay);
+
+// The same with the program's overlay, which only English reads.
 std::string build_setup_md(const std::vector<RoleEntry>& roles, std::string_view name,
                            std::string_view platform, const json& coverage,
                            std::string_view lang = "ko");
@@ -215,7 +221,7 @@ std::string build_setup_md(const std::vector<RoleEntry>& roles, std::string_view
 std::vector<std::string> coverage_lines(const json& coverage, std::string_view lang = "ko");
 
 // Where compile_env reads from: the resource base folder and the English overlay (nullptr
-// means the program's own, _rules_i18n).
+// means the program's own, english_overlay).
 struct DataSource {
   std::filesystem::path base;
   const EnglishOverlay* overlay = nullptr;

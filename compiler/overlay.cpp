@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "compiler/error.h"
 #include "compiler/project_data.h"
 #include "compiler/resource_base.h"
 #include "compiler/text_file.h"
@@ -9,26 +10,48 @@
 #include "compiler/yaml_module.h"
 
 namespace zpx::compiler {
+namespace {
 
-const json& EnglishOverlay::rules() const {
+json set_member_or_empty(const json& document, std::string_view key) {
+  const json* value = member(document, key);
+  return value != nullptr && is_set(*value) ? *value : json::object();
+}
+
+}  // namespace
+
+const EnglishOverlay::Mappings& EnglishOverlay::mappings() const {
   std::call_once(once_, [this] {
-    rules_ = json::object();
     std::error_code ec;
     if (!std::filesystem::exists(file_, ec)) return;
     try {
       const json document = load_yaml(read_text_file(file_, OVERLAY_FILE), OVERLAY_FILE);
-      const json* rules = member(document, "rules");
-      if (rules != nullptr && is_set(*rules)) rules_ = *rules;
+      // All or nothing: a file that fails half-way read counts as no overlay at all.
+      Mappings read{set_member_or_empty(document, "rules"), set_member_or_empty(document, "roles"),
+                    set_member_or_empty(document, "skills")};
+      mappings_ = std::move(read);
     } catch (const std::exception&) {
       // A faulty overlay means English documents fall back to the Korean texts.
     }
   });
-  return rules_;
+  return mappings_;
 }
 
-const json& _rules_i18n() {
-  static const EnglishOverlay overlay(resource_base().dir / OVERLAY_FILE);
-  return overlay.rules();
+const json& EnglishOverlay::rules() const { return mappings().rules; }
+const json& EnglishOverlay::roles() const { return mappings().roles; }
+const json& EnglishOverlay::skills() const { return mappings().skills; }
+
+const EnglishOverlay& english_overlay() {
+  static const EnglishOverlay overlay = [] {
+    try {
+      return EnglishOverlay(resource_base().dir / OVERLAY_FILE);
+    } catch (const Error&) {
+      // Code used without the program's start-up (a test of the AI assistance) has no overlay.
+      return EnglishOverlay(std::filesystem::path());
+    }
+  }();
+  return overlay;
 }
+
+const json& _rules_i18n() { return english_overlay().rules(); }
 
 }  // namespace zpx::compiler

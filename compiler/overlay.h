@@ -1,4 +1,5 @@
-// The English overlay of the rule texts, read at most once and then kept.
+// The English overlay: the rule texts and the names of roles and skills, read at most once and
+// then kept.
 #pragma once
 
 #include <filesystem>
@@ -12,18 +13,31 @@ class EnglishOverlay {
  public:
   explicit EnglishOverlay(std::filesystem::path file) : file_(std::move(file)) {}
 
-  // The overlay's `rules` value: made at the first call, the same ever after, even when the
-  // file changes or disappears. Absent or faulty means an empty mapping; never fails. Safe to
-  // call from several threads at once.
+  // The overlay's `rules`, `roles` and `skills` values, all three made at the first call to any
+  // of them and the same ever after, even when the file changes or disappears. An absent or
+  // faulty file, or a key that is not set, means an empty mapping; a key that is set but no
+  // mapping is kept as it is. Never fails. Safe to call from several threads at once.
   const json& rules() const;
+  const json& roles() const;
+  const json& skills() const;
 
  private:
+  struct Mappings {
+    json rules = json::object();
+    json roles = json::object();
+    json skills = json::object();
+  };
+  const Mappings& mappings() const;
+
   std::filesystem::path file_;
   mutable std::once_flag once_;
-  mutable json rules_;
+  mutable Mappings mappings_;
 };
 
-// The program's own overlay, under the resource base.
+// The program's own overlay, under the resource base; empty when the base was never settled.
+const EnglishOverlay& english_overlay();
+
+// Its rules.
 const json& _rules_i18n();
 
 }  // namespace zpx::compiler

@@ -43,6 +43,7 @@ SkillEntry skill_entry(const json& ref, const EcosystemMap& eco, const std::stri
 RoleEntry role_entry(std::string_view domain, const json& role, const EcosystemMap& eco,
                      const std::string& where) {
   RoleEntry entry{std::string(domain), json(""), json(""), std::nullopt, {}};
+  if (const json* id = member(role, "id")) entry.id = *id;
   if (const json* name = member(role, "name")) entry.name = *name;
   if (const json* icon = member(role, "icon")) entry.icon = *icon;
   if (const json* rank = member(role, "rank")) entry.rank = *rank;

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "compiler/display_names.h"
 #include "compiler/documents.h"
 #include "compiler/template_text.h"
 #include "compiler/value.h"
@@ -146,10 +147,19 @@ void append_plugins(Lines& lines, const std::vector<RoleEntry>& roles, std::stri
   lines.emplace_back();
 }
 
+// The output language and where its names of roles and skills come from.
+struct Names {
+  std::string_view lang;
+  const EnglishOverlay& overlay;
+
+  std::string of(const RoleEntry& role) const { return role_name(role, lang, overlay); }
+  std::string of(const SkillEntry& skill) const { return skill_name(skill, lang, overlay); }
+};
+
 // A skill without a tag shows its name alone, even with a target.
-std::string skill_line(const SkillEntry& skill, std::string_view lang) {
-  std::string line = fill_template(SKILL_LINE, {{"skill_name", display_text(skill.name)}});
-  if (auto tag = skill_tag(skill.verdict, lang)) {
+std::string skill_line(const SkillEntry& skill, const Names& names) {
+  std::string line = fill_template(SKILL_LINE, {{"skill_name", names.of(skill)}});
+  if (auto tag = skill_tag(skill.verdict, names.lang)) {
     line += skill.target.empty()
                 ? fill_template(TAG_ONLY, {{"tag", *tag}})
                 : fill_template(TAG_AND_TARGET, {{"tag", *tag}, {"target", skill.target}});
@@ -157,35 +167,46 @@ std::string skill_line(const SkillEntry& skill, std::string_view lang) {
   return line;
 }
 
-void append_role(Lines& lines, const RoleEntry& role, std::string_view lang) {
-  const std::string_view label = domain_label(role.domain, lang).value_or(role.domain);
+void append_role(Lines& lines, const RoleEntry& role, const Names& names) {
+  const std::string_view label = domain_label(role.domain, names.lang).value_or(role.domain);
   lines.push_back(
-      fill_template(ROLE_HEADING.in(lang), {{"icon", display_text(role.icon)},
-                                            {"name", display_text(role.name)},
-                                            {"domain_label", label},
-                                            {"count", std::to_string(role.skills.size())}}));
-  for (const SkillEntry& skill : role.skills) lines.push_back(skill_line(skill, lang));
+      fill_template(ROLE_HEADING.in(names.lang), {{"icon", display_text(role.icon)},
+                                                  {"name", names.of(role)},
+                                                  {"domain_label", label},
+                                                  {"count", std::to_string(role.skills.size())}}));
+  for (const SkillEntry& skill : role.skills) lines.push_back(skill_line(skill, names));
   lines.emplace_back();
 }
 
-void append_roles(Lines& lines, const std::vector<RoleEntry>& roles, std::string_view lang) {
-  lines.emplace_back(ROLES_HEADING.in(lang));
+void append_roles(Lines& lines, const std::vector<RoleEntry>& roles, const Names& names) {
+  lines.emplace_back(ROLES_HEADING.in(names.lang));
   lines.emplace_back();
-  for (const RoleEntry& role : roles) append_role(lines, role, lang);
+  for (const RoleEntry& role : roles) append_role(lines, role, names);
+}
+
+std::string setup_md(const std::vector<RoleEntry>& roles, std::string_view name,
+                     std::string_view platform, const json& coverage, const Names& names) {
+  Lines lines;
+  append_next_steps(lines, name, platform, names.lang);
+  append_coverage(lines, coverage, names.lang);
+  append_plugins(lines, roles, platform, names.lang);
+  append_roles(lines, roles, names);
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
 }
 
 }  // namespace
 
 std::string build_setup_md(const std::vector<RoleEntry>& roles, std::string_view name,
+                           std::string_view platform, const json& coverage, std::string_view lang,
+                           const EnglishOverlay& overlay) {
+  return setup_md(roles, name, platform, coverage, Names{lang, overlay});
+}
+
+std::string build_setup_md(const std::vector<RoleEntry>& roles, std::string_view name,
                            std::string_view platform, const json& coverage, std::string_view lang) {
-  Lines lines;
-  append_next_steps(lines, name, platform, lang);
-  append_coverage(lines, coverage, lang);
-  append_plugins(lines, roles, platform, lang);
-  append_roles(lines, roles, lang);
-  std::string text;
-  for (const std::string& line : lines) text += line + "\n";
-  return text;
+  return setup_md(roles, name, platform, coverage, Names{lang, english_overlay()});
 }
 
 }  // namespace zpx::compiler

@@ -33,6 +33,9 @@ struct RoleEntry {
   json icon;
   std::optional<json> rank;
   std::vector<SkillEntry> skills;
+  // The role's `id` as the data holds it, null when absent: the key of its English name. Last,
+  // so that the fields before it keep their places.
+  json id = nullptr;
 };
 
 // (verdict, target) of each skill. Keyed by the id's JSON form, so the text "7" and the number 7

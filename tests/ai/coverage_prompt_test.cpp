@@ -13,22 +13,67 @@ namespace {
 using compiler::RoleEntry;
 using compiler::SkillEntry;
 
-SkillEntry skill(const char* name, const char* target = "") {
-  return SkillEntry{json(name), json(name), "role", target};
+// A skill whose id is its name unless one is given.
+SkillEntry skill(const char* name, const char* target = "", const char* id = nullptr) {
+  return SkillEntry{json(id != nullptr ? id : name), json(name), "role", target};
 }
 
-RoleEntry role(json name, std::vector<SkillEntry> skills) {
-  return RoleEntry{"game", std::move(name), json("🎮"), std::nullopt, std::move(skills)};
+RoleEntry role(json name, std::vector<SkillEntry> skills, json id = nullptr) {
+  return RoleEntry{"game",       std::move(name),   json("🎮"),
+                   std::nullopt, std::move(skills), std::move(id)};
 }
 
 // The roles and focus areas behind tests/ai/expected/coverage_*.txt.
 std::vector<RoleEntry> sample_roles() {
-  return {role("게임 디자이너", {skill("레벨 디자인", "unity-mcp"), skill("밸런싱")}),
-          role("Unity 클라이언트", {skill("Unity UI 구현", "Figma"), skill("셰이더", "unity-mcp")}),
-          role("QA", {})};
+  return {
+      role("게임 디자이너",
+           {skill("레벨 디자인", "unity-mcp", "level-design"), skill("밸런싱", "", "balancing")},
+           "game-design"),
+      role("Unity 클라이언트",
+           {skill("Unity UI 구현", "Figma", "unity-ui"), skill("셰이더", "unity-mcp", "shaders")},
+           "unity-client"),
+      role("QA", {}, "qa")};
 }
 
 const json kSampleEmphasis = json::array({"HDRP 렌더링", "멀티플레이 동기화"});
+
+// English names for some of the sample roles and skills; the others keep their own.
+constexpr const char* kSampleNames =
+    "roles:\n  game-design: Game Designer\n  qa: QA Lead\n"
+    "skills:\n  level-design: Level design\n  unity-ui: Unity UI work\n  shaders: Shaders\n";
+
+class CoveragePromptNames : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { zpx::testing::load_built_yaml_module(); }
+  compiler::EnglishOverlay overlay_with(const std::string& text) {
+    zpx::testing::write_file(dir / "rules_i18n.yaml", text);
+    return compiler::EnglishOverlay(dir / "rules_i18n.yaml");
+  }
+  zpx::testing::TempDir dir;
+};
+
+TEST_F(CoveragePromptNames, EnglishShowsTheEnglishNamesOfRolesAndSkills) {
+  const compiler::EnglishOverlay overlay = overlay_with(kSampleNames);
+  EXPECT_EQ(_coverage_prompt(kSampleEmphasis, sample_roles(), "en", overlay),
+            testing::expected_file("coverage_en_names.txt"));
+  EXPECT_EQ(_skills_block({role("A", {skill("a", "", "level-design")}, "qa")}, "en", overlay),
+            "[QA Lead] Level design");
+}
+
+TEST_F(CoveragePromptNames, KoreanStaysAsItWas) {
+  const compiler::EnglishOverlay overlay = overlay_with(kSampleNames);
+  EXPECT_EQ(_coverage_prompt(kSampleEmphasis, sample_roles(), "ko", overlay),
+            testing::expected_file("coverage_ko.txt"));
+}
+
+TEST_F(CoveragePromptNames, AnOverlayWithoutNamesGivesTheNamesOfTheRoles) {
+  for (const char* text : {"rules:\n  r1: {rule: x}\n", "roles: [unclosed\n"}) {
+    const compiler::EnglishOverlay overlay = overlay_with(text);
+    EXPECT_EQ(_coverage_prompt(kSampleEmphasis, sample_roles(), "en", overlay),
+              testing::expected_file("coverage_en.txt"))
+        << text;
+  }
+}
 
 TEST(CoveragePrompt, HasEighteenLinesEachEndingInALineFeed) {
   EXPECT_EQ(std::count(COVERAGE_PROMPT.begin(), COVERAGE_PROMPT.end(), '\n'), 18);

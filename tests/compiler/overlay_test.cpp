@@ -26,6 +26,43 @@ TEST_F(OverlayTest, ReadsTheRulesMapping) {
   EXPECT_EQ(overlay.rules().dump(), R"({"r1":{"rule":"Do it.","why":""}})");
 }
 
+TEST_F(OverlayTest, ReadsTheNamesOfRolesAndSkills) {
+  write_file(file(),
+             "rules: {}\nroles:\n  r-pm: Product Lead\nskills:\n  s-scope: MVP scope\n"
+             "  s-log: ''\n");
+  EnglishOverlay overlay(file());
+  EXPECT_EQ(overlay.roles().dump(), R"({"r-pm":"Product Lead"})");
+  EXPECT_EQ(overlay.skills().dump(), R"({"s-scope":"MVP scope","s-log":""})");
+  EXPECT_EQ(overlay.rules(), json::object());
+}
+
+TEST_F(OverlayTest, NamesThatAreAbsentOrNotSetAreEmptyMappings) {
+  for (const char* text :
+       {"rules:\n  r1: {rule: x}\n", "roles: ~\nskills: {}\n", "roles: ''\nskills: []\n"}) {
+    write_file(file(), text);
+    EnglishOverlay overlay(file());
+    EXPECT_EQ(overlay.roles(), json::object()) << text;
+    EXPECT_EQ(overlay.skills(), json::object()) << text;
+  }
+}
+
+TEST_F(OverlayTest, NamesThatAreSetButNoMappingAreKeptAsTheyAre) {
+  write_file(file(), "roles: [a]\nskills: text\n");
+  EnglishOverlay overlay(file());
+  EXPECT_EQ(overlay.roles(), json::array({"a"}));
+  EXPECT_EQ(overlay.skills(), "text");
+}
+
+// The names are read with the rules, once: a later file changes none of them.
+TEST_F(OverlayTest, TheNamesAreReadOnceWithTheRules) {
+  write_file(file(), "rules:\n  r1: {rule: first}\nroles:\n  r: First\n");
+  EnglishOverlay overlay(file());
+  EXPECT_EQ(overlay.rules()["r1"]["rule"], "first");
+  write_file(file(), "rules:\n  r1: {rule: second}\nroles:\n  r: Second\nskills:\n  s: S\n");
+  EXPECT_EQ(overlay.roles(), json({{"r", "First"}}));
+  EXPECT_EQ(overlay.skills(), json::object());
+}
+
 TEST_F(OverlayTest, IsKeptWhenTheFileChangesOrDisappears) {
   write_file(file(), "rules:\n  r1: {rule: first}\n");
   EnglishOverlay overlay(file());
@@ -45,10 +82,13 @@ TEST_F(OverlayTest, AnAbsentFileIsRememberedAsEmpty) {
 
 TEST_F(OverlayTest, FaultyFilesMeanAnEmptyOverlay) {
   for (const char* text :
-       {"rules: [unclosed\n", "rules: \"\xFF\"\n", "- a list\n", "rules:\n", "", "other: 1\n"}) {
+       {"rules: [unclosed\n", "rules: \"\xFF\"\n", "- a list\n", "rules:\n", "", "other: 1\n",
+        "roles:\n  r: Lead\nskills:\n  s: Scope\nrules: [unclosed\n"}) {
     write_file(file(), text);
     EnglishOverlay overlay(file());
     EXPECT_EQ(overlay.rules(), json::object()) << text;
+    EXPECT_EQ(overlay.roles(), json::object()) << text;
+    EXPECT_EQ(overlay.skills(), json::object()) << text;
   }
 }
 

@@ -22,7 +22,7 @@ const json kBlueprint = parse_json_or_throw(R"({"domains": {
     {"id": "x-marketing", "name": "marketing"}, {"id": "x-unknown", "name": "unknown"},
     {"name": "no id"}]},
   "web": {"roles": [{"name": "frontend"}]},
-  "game": {"roles": [{"name": "gameplay", "icon": "🎮", "rank": 2,
+  "game": {"roles": [{"id": "g-play", "name": "gameplay", "icon": "🎮", "rank": 2,
                       "skills": [{"skill": "s-known", "name": "알려진"}, {"skill": "s-unnamed"}]},
                      {"name": "level"}]},
   "app": {"roles": [{"name": "mobile"}]},
@@ -103,6 +103,7 @@ TEST(RolesTest, FillsEntriesWithDefaultsAndRegistryVerdicts) {
   const auto roles = roles_for(kBlueprint, eco, {"game"});
   const RoleEntry& gameplay = roles[2];
   EXPECT_EQ(gameplay.domain, "game");
+  EXPECT_EQ(gameplay.id, "g-play");  // kept for every domain: the key of the English name
   EXPECT_EQ(gameplay.icon, "🎮");
   ASSERT_TRUE(gameplay.rank.has_value());
   EXPECT_EQ(*gameplay.rank, 2);
@@ -115,6 +116,7 @@ TEST(RolesTest, FillsEntriesWithDefaultsAndRegistryVerdicts) {
   EXPECT_EQ(gameplay.skills[1].verdict, "");
   EXPECT_EQ(gameplay.skills[1].target, "");
   const RoleEntry& level = roles[3];
+  EXPECT_TRUE(level.id.is_null());
   EXPECT_EQ(level.icon, "");
   EXPECT_FALSE(level.rank.has_value());
   EXPECT_TRUE(level.skills.empty());

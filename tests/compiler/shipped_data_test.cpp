@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <sstream>
 
+#include "compiler/display_names.h"
 #include "compiler/documents.h"
 #include "compiler/overlay.h"
 #include "compiler/project_data.h"
 #include "compiler/roles.h"
+#include "compiler/text.h"
 #include "compiler/value.h"
 #include "tests/support/test_support.h"
 
@@ -34,6 +37,7 @@ class ShippedDataTest : public ::testing::Test {
   }
   static const ProjectData& data() { return *data_; }
   static const json& overlay() { return overlay_->rules(); }
+  static const EnglishOverlay& english() { return *overlay_; }
 
   static const json& domain_roles(const std::string& domain) {
     return data().blueprint["domains"][domain]["roles"];
@@ -157,6 +161,88 @@ TEST_F(ShippedDataTest, TheOverlayTranslatesEveryRuleAndNothingElse) {
   for (const auto& [id, entry] : overlay().items()) EXPECT_TRUE(ids.count(id)) << "stray " << id;
 }
 
+// Hangul syllables (U+AC00 to U+D7A3) are encoded with the lead bytes 0xEA to 0xED.
+bool has_hangul(const std::string& text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0xEA && byte <= 0xED;
+  });
+}
+
+struct NamesRow {
+  std::string name;
+  std::string mapping;  // "roles" or "skills"
+};
+
+void PrintTo(const NamesRow& row, std::ostream* out) { *out << row.name; }
+
+class ShippedNamesTest : public ShippedDataTest, public ::testing::WithParamInterface<NamesRow> {
+ protected:
+  // The ids of roles.json that the mapping names: every role id, or every skill id.
+  static std::set<std::string> ids_of(const std::string& mapping) {
+    std::set<std::string> ids;
+    for (const auto& [domain, entry] : data().blueprint["domains"].items()) {
+      for (const json& role : entry["roles"]) {
+        if (mapping == "roles") ids.insert(member_text(role, "id"));
+        if (mapping == "skills") {
+          for (const json& ref : role["skills"]) ids.insert(member_text(ref, "skill"));
+        }
+      }
+    }
+    return ids;
+  }
+  static const json& names(const std::string& mapping) {
+    return mapping == "roles" ? english().roles() : english().skills();
+  }
+};
+
+TEST_P(ShippedNamesTest, EveryIdHasOneEnglishNameOfItsOwn) {
+  const std::string& mapping = GetParam().mapping;
+  const json& english_names = names(mapping);
+  ASSERT_TRUE(english_names.is_object()) << mapping;
+  const std::set<std::string> ids = ids_of(mapping);
+  std::map<std::string, std::string> owner;
+  for (const std::string& id : ids) {
+    const json* name = member(english_names, id);
+    if (name == nullptr || !name->is_string() || !is_set(*name)) {
+      ADD_FAILURE() << id << " has no English name";
+      continue;
+    }
+    const std::string& text = name->get_ref<const std::string&>();
+    EXPECT_FALSE(has_hangul(text)) << id << " is not in English: " << text;
+    EXPECT_EQ(trim(text), text) << id;
+    const auto [it, fresh] = owner.emplace(text, id);
+    EXPECT_TRUE(fresh) << id << " and " << it->second << " are both called " << text;
+  }
+  for (const auto& [id, name] : english_names.items()) {
+    EXPECT_TRUE(ids.count(id)) << "stray " << id;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedData, ShippedNamesTest,
+                         ::testing::Values(NamesRow{"Roles", "roles"},
+                                           NamesRow{"Skills", "skills"}),
+                         [](const auto& info) { return info.param.name; });
+
+// What the shipped overlay does to a real compile: every role heading and skill line of the
+// English guide is English, and the Korean guide keeps the names of roles.json.
+TEST_F(ShippedDataTest, TheEnglishGuideNamesEveryRoleAndSkillInEnglish) {
+  const Profile everything{"game", true, true, true, true};
+  const std::vector<RoleEntry> roles = roles_for(data().blueprint, data().ecosystem, everything);
+  const std::string guide_en = build_setup_md(roles, "P", "game", json(), "en", english());
+  const std::string guide_ko = build_setup_md(roles, "P", "game", json(), "ko", english());
+  for (const RoleEntry& role : roles) {
+    EXPECT_NE(guide_en.find(" " + role_name(role, "en", english()) + " ("), std::string::npos);
+    EXPECT_NE(guide_ko.find(" " + display_text(role.name) + " ("), std::string::npos);
+  }
+  std::istringstream lines(guide_en);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("### ") || line.starts_with("- ")) {
+      EXPECT_FALSE(has_hangul(line)) << line;
+    }
+  }
+}
+
 TEST_F(ShippedDataTest, DenyAtomsCoverAnyAndEachPlatformOnce) {
   std::set<std::string> values;
   std::map<std::string, int> per_scope;
@@ -198,14 +284,6 @@ std::vector<std::string> lines_of(const json& value) {
   }
   lines.push_back(text.substr(start));
   return lines;
-}
-
-// Hangul syllables (U+AC00 to U+D7A3) are encoded with the lead bytes 0xEA to 0xED.
-bool has_hangul(const std::string& text) {
-  return std::any_of(text.begin(), text.end(), [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte >= 0xEA && byte <= 0xED;
-  });
 }
 
 using ShippedTextsAreDistinct = ShippedTextTest;

@@ -59,14 +59,16 @@ TEST(AtomTextOverlay, EnglishFailsOnAnOverlayThatIsNoMapping) {
   EXPECT_EQ(compiler::_atom(rule, "rule", "ko", overlay), "규칙");
 }
 
-// This test program settles no resource base, so any look at the program's own overlay fails.
-TEST(AtomTextProgramOverlay, OnlyEnglishAsksForIt) {
+// This test program settles no resource base, so the program's own overlay is empty, as an
+// absent file leaves it: English keeps the Korean texts and only its fixed texts change.
+TEST(AtomTextProgramOverlay, WithoutAResourceBaseEnglishKeepsTheKoreanTexts) {
   const std::vector<json> rules = {json::parse(kRule)};
   EXPECT_EQ(compiler::_atom(rules[0], "rule", "ko"), "규칙");
+  EXPECT_EQ(compiler::_atom(rules[0], "rule", "en"), "규칙");
   EXPECT_EQ(compiler::compile_claude_md(rules, "x", "unity", "game", "EN"),
             compiler::compile_claude_md(rules, "x", "unity", "game", "ko", json::object()));
-  EXPECT_THROW(compiler::_atom(rules[0], "rule", "en"), Error);
-  EXPECT_THROW(compiler::compile_claude_md(rules, "x", "unity", "game", "en"), Error);
+  EXPECT_EQ(compiler::compile_claude_md(rules, "x", "unity", "game", "en"),
+            compiler::compile_claude_md(rules, "x", "unity", "game", "en", json::object()));
 }
 
 }  // namespace

@@ -84,6 +84,20 @@ TEST_F(CompileEnv, KoreanNeverReadsTheOverlay) {
   EXPECT_EQ(document(english, "CLAUDE.md"), expected_file("english", "CLAUDE.md"));
 }
 
+// The same for the names of roles and skills; the result's roles keep the names of roles.json,
+// which the headless summary prints in Korean whatever the language.
+TEST_F(CompileEnv, KoreanNeverReadsTheNamesEither) {
+  add_layer("setup_tally");
+  const Profile monetized_game{"game", true, false, false, false};
+  const CompileResult korean = compile(monetized_game, json(), "ko", std::nullopt, "퀘스트 런");
+  add_layer("english_names");
+  const CompileResult english = compile(monetized_game, json(), "en", std::nullopt, "Quest Run");
+  EXPECT_EQ(document(korean, "ZPX_SETUP.md"), expected_file("setup_tally", "ZPX_SETUP.md"));
+  EXPECT_EQ(document(english, "ZPX_SETUP.md"),
+            expected_file("setup_tally_en_names", "ZPX_SETUP.md"));
+  EXPECT_EQ(role_names(english), role_names(korean));
+}
+
 TEST_F(CompileEnv, OverlayThatIsNoMappingFailsEnglishOnly) {
   add_layer("english_rules");
   write_file(data_ / compiler::OVERLAY_FILE, "rules:\n  - e1\n");

@@ -2,6 +2,7 @@
 
 #include "compiler/documents.h"
 #include "tests/compiler/documents/document_fixture.h"
+#include "tests/support/test_support.h"
 
 namespace zpx::testing {
 namespace {
@@ -44,6 +45,32 @@ INSTANTIATE_TEST_SUITE_P(
                      "Quest Run",
                      "en",
                      "setup_tally_en"},
+        // English names by role and skill id; an id that is absent, an empty, null or non-text
+        // name, and a key that is a Korean name instead of an id keep the Korean name.
+        DocumentCase{"english_names",
+                     {"setup_tally", "english_names"},
+                     kMonetizedGame,
+                     "Quest Run",
+                     "en",
+                     "setup_tally_en_names"},
+        DocumentCase{"english_names_leave_korean_alone",
+                     {"setup_tally", "english_names"},
+                     kMonetizedGame,
+                     "퀘스트 런",
+                     "ko",
+                     "setup_tally"},
+        DocumentCase{"overlay_without_names_gives_the_names_of_roles_json",
+                     {"setup_tally", "english_overlay"},
+                     kMonetizedGame,
+                     "Quest Run",
+                     "en",
+                     "setup_tally_en"},
+        DocumentCase{"broken_overlay_gives_no_names",
+                     {"setup_tally", "broken_overlay"},
+                     kMonetizedGame,
+                     "Quest Run",
+                     "en",
+                     "setup_tally_en"},
         // Gaps and blocking counted among mapping gap items only, then the closing paragraph.
         DocumentCase{
             "coverage_with_gaps", {"coverage_gaps"}, Profile{"game"}, "갭", "ko", "coverage_gaps"},
@@ -63,6 +90,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SetupDocumentPlatform, UnknownPlatformFails) {
   EXPECT_THROW(compiler::build_setup_md({}, "x", "desktop", json()), Error);
+}
+
+TEST(SetupDocumentNames, RolesThatAreNoMappingFailEnglishOnly) {
+  load_built_yaml_module();
+  TempDir dir;
+  write_file(dir / "rules_i18n.yaml", "roles: [Game Designer]\n");
+  const compiler::EnglishOverlay overlay(dir / "rules_i18n.yaml");
+  const std::vector<compiler::RoleEntry> roles = {
+      {"game", json("게임 디자이너"), json("🎮"), std::nullopt, {}, json("g-design")}};
+  EXPECT_THROW(compiler::build_setup_md(roles, "x", "game", json(), "en", overlay), Error);
+  EXPECT_NO_THROW(compiler::build_setup_md(roles, "x", "game", json(), "ko", overlay));
 }
 
 }  // namespace
