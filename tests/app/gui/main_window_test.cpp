@@ -1,0 +1,430 @@
+// The main window driven as a user would, with the fake AI tools on PATH and scripted dialogs.
+#include "app/gui/main_window.h"
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include "app/gui/hero_banner.h"
+#include "app/gui/pill_button.h"
+#include "app/gui/result_panel.h"
+#include "app/gui/rounded_card.h"
+#include "app/gui/text_area.h"
+#include "compiler/documents.h"
+#include "tests/ai/fake_tools.h"
+#include "tests/app/gui/gui_window_fixture.h"
+
+namespace zpx::gui {
+namespace {
+
+using testing::FakeTools;
+using testing::ScriptedDialogs;
+using testing::TempDir;
+
+std::string text_of(const MainWindow& w) { return w.result_panel()->toPlainText().toStdString(); }
+
+// The stretches of the panel whose text holds `needle`, with their tags.
+std::vector<std::string> tags_of(const MainWindow& w, std::string_view needle) {
+  for (const TaggedText& t : tagged_text(w.result_panel())) {
+    if (t.text.find(needle) != std::string::npos) return t.tags;
+  }
+  return {"(not found)"};
+}
+
+using Tags = std::vector<std::string>;
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override { testing::use_test_resource_base(); }
+
+  std::unique_ptr<MainWindow> open(std::string ui = "ko", std::string out = "ko") {
+    return std::make_unique<MainWindow>(ui, out, dialogs_);
+  }
+
+  ScriptedDialogs dialogs_;
+};
+
+TEST_F(MainWindowTest, FirstPreviewShowsTheRolesOfTheWebProfileUnderTheirTags) {
+  FakeTools none(testing::kNoTools);
+  auto w = open();
+  const compiler::CompileResult expected =
+      compiler::compile_env(compiler::Profile{"web"}, "MyProject");
+  const std::vector<TaggedText> panel = tagged_text(w->result_panel());
+  ASSERT_GE(panel.size(), 3u);
+  EXPECT_EQ(panel[0].text, "\n직종 " + std::to_string(expected.roles.size()) + "개 · 규칙 " +
+                               std::to_string(expected.rule_count) + "개\n");
+  EXPECT_EQ(panel[0].tags, Tags{"h"});
+  EXPECT_EQ(panel[1].text, "  🧭 기획·PM ");
+  EXPECT_EQ(panel[1].tags, Tags{"title"});
+  EXPECT_EQ(panel[2].text, "(공통) — 4스킬\n");
+  EXPECT_EQ(panel[2].tags, Tags{"muted"});
+  // The last role's muted part runs on into the muted hint, which ends without a line break.
+  const std::string hint =
+      "\n[생성] → 대상 폴더에 CLAUDE.md / .claude/settings.json / ZPX_SETUP.md";
+  ASSERT_GE(panel.back().text.size(), hint.size());
+  EXPECT_EQ(panel.back().text.substr(panel.back().text.size() - hint.size()), hint);
+  EXPECT_EQ(panel.back().tags, Tags{"muted"});
+  // One title and one muted stretch per role after the header.
+  EXPECT_EQ(panel.size(), 1 + 2 * expected.roles.size());
+  EXPECT_EQ(w->platform_selector()->currentText(), "web");
+  EXPECT_EQ(w->name_field()->text(), "MyProject");
+  EXPECT_EQ(w->windowTitle(), "OstrelTolbrin");
+}
+
+TEST_F(MainWindowTest, EnglishPreviewUsesEnglishLabelsAndJoinsCountAndSuffix) {
+  FakeTools none(testing::kNoTools);
+  auto w = open("en", "ko");
+  EXPECT_EQ(tags_of(*w, "(Common) — 4skills\n"), Tags{"muted"});
+  EXPECT_NE(text_of(*w).find(" roles · "), std::string::npos);
+  EXPECT_NE(text_of(*w).find("[Generate] → writes CLAUDE.md"), std::string::npos);
+  EXPECT_EQ(w->language_selector()->currentText(), "ko");
+}
+
+struct StatusRow {
+  const char* name;
+  std::vector<std::string> installed;
+  const char* ui;
+  const char* status;
+};
+
+class FirstStatusTest : public MainWindowTest, public ::testing::WithParamInterface<StatusRow> {};
+
+TEST_P(FirstStatusTest, NamesTheFirstInstalledTool) {
+  FakeTools fakes(GetParam().installed);
+  auto w = open(GetParam().ui);
+  EXPECT_EQ(w->status_line()->text().toStdString(), GetParam().status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, FirstStatusTest,
+    ::testing::Values(
+        StatusRow{"none", {}, "ko", "○  codex/claude 없음 — 누르면 수동 안내"},
+        StatusRow{"claude", {"claude"}, "ko", "●  claude 감지됨 — 분석 준비 완료"},
+        StatusRow{"both", {"codex", "claude"}, "ko", "●  codex 감지됨 — 분석 준비 완료"},
+        StatusRow{"both_en", {"codex", "claude"}, "en", "●  codex detected — ready to analyze"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An answer that serves both questions: the profile for the inference, `coverage` for the check.
+constexpr const char* ANSWER = R"(Sure:
+{"platform":"app","monetized":true,"accounts":false,"backend":true,"multiplayer":false,
+ "name":"Pocket Farm","summary":"A farming app","emphasis":["payments","sync"],
+ "coverage":[{"focus":"payments","verdict":"gap","by":"","note":"none","fix":"add a skill",
+ "blocks":true},{"focus":"sync","verdict":"role","by":"backend","note":"ok"}]})";
+
+// Runs the event loop until the analysis has ended; the status texts seen on the way.
+std::vector<std::string> wait_for_analysis(MainWindow& w) {
+  std::vector<std::string> seen{w.status_line()->text().toStdString()};
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!w.analyze_button()->enabled() && std::chrono::steady_clock::now() < give_up) {
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+    const std::string now = w.status_line()->text().toStdString();
+    if (now != seen.back()) seen.push_back(now);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return seen;
+}
+
+struct AnalysisRow {
+  const char* name;
+  std::vector<std::string> installed;
+  const char* coverage_status;
+};
+
+class AnalysisTest : public MainWindowTest, public ::testing::WithParamInterface<AnalysisRow> {};
+
+TEST_P(AnalysisTest, PassesThroughTheStatusesAndFillsTheCardAndThePanel) {
+  FakeTools fakes(GetParam().installed);
+  for (const std::string& tool : GetParam().installed) {
+    fakes.answer(tool, ANSWER);
+    fakes.set(tool, "sleep", "0.3");
+  }
+  auto w = open();
+  w->description()->setPlainText("\n\n  a farming app\nwith payments  \n\n");
+  w->analyze();
+  EXPECT_FALSE(w->analyze_button()->enabled());
+  const std::vector<std::string> seen = wait_for_analysis(*w);
+  EXPECT_EQ(seen, (std::vector<std::string>{"◐  AI 분석 중… (codex, 최대 1~2분)",
+                                            GetParam().coverage_status,
+                                            "●  분석 완료 — 확인 후 [생성]"}));
+  EXPECT_TRUE(w->analyze_button()->enabled());
+  EXPECT_EQ(w->platform_selector()->currentText(), "app");
+  EXPECT_TRUE(w->flag_box(0)->isChecked());
+  EXPECT_FALSE(w->flag_box(1)->isChecked());
+  EXPECT_TRUE(w->flag_box(2)->isChecked());
+  EXPECT_EQ(w->name_field()->text(), "Pocket Farm");
+  EXPECT_EQ(w->state().coverage.size(), 2u);
+  const std::string panel = text_of(*w);
+  EXPECT_EQ(panel.rfind("📌 A farming app\n중점  payments, sync\n\n커버리지 점검 (갭 1개)\n", 0), 0u)
+      << panel;
+  EXPECT_EQ(tags_of(*w, "📌 A farming app"), Tags{"title"});
+  EXPECT_EQ(tags_of(*w, "payments, sync"), Tags{"muted"});
+
+  // Preview replaces the panel; the remembered coverage stays.
+  w->preview();
+  EXPECT_EQ(text_of(*w).find("📌"), std::string::npos);
+  EXPECT_EQ(w->state().coverage.size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, AnalysisTest,
+    ::testing::Values(
+        AnalysisRow{"codex_only", {"codex"}, "◑  커버리지 점검 중…"},
+        AnalysisRow{"both", {"codex", "claude"}, "◑  커버리지 교차검증 중… (codex+claude 병렬)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MainWindowTest, AnAnalysisWithoutAnswerFailsAndChangesNothingElse) {
+  FakeTools fakes({"codex"});
+  fakes.answer("codex", "no json here");
+  auto w = open();
+  w->description()->setPlainText("anything");
+  const std::string before = text_of(*w);
+  w->analyze();
+  const std::vector<std::string> seen = wait_for_analysis(*w);
+  EXPECT_EQ(seen.back(), "✕  분석 실패 — 직접 고르거나 다시 시도");
+  EXPECT_EQ(text_of(*w), before);
+  EXPECT_EQ(w->platform_selector()->currentText(), "web");
+}
+
+TEST_F(MainWindowTest, AnEmptyDescriptionOnlyShowsTheNotice) {
+  FakeTools fakes({"codex"});
+  auto w = open();
+  w->description()->setPlainText(" \n\t\u3000\n");
+  const QString status = w->status_line()->text();
+  w->analyze();
+  ASSERT_EQ(dialogs_.shown.size(), 1u);
+  EXPECT_EQ(dialogs_.shown[0], "info|안내|뭘 만들고 싶은지 적어주세요.");
+  EXPECT_EQ(w->status_line()->text(), status);
+  EXPECT_TRUE(w->analyze_button()->enabled());
+  EXPECT_FALSE(fakes.ran("codex"));
+}
+
+TEST_F(MainWindowTest, WithoutToolsTheFallbackShowsThePromptInTheOutputLanguage) {
+  FakeTools none(testing::kNoTools);
+  auto w = open("ko", "ko");
+  w->language_selector()->setCurrentText("en");
+  w->state().coverage = json::array({json{{"focus", "x"}, {"verdict", "role"}}});
+  const QString status = w->status_line()->text();
+  w->description()->setPlainText("\n\n  a puzzle\ngame  \n\n");
+  w->analyze();
+  const std::vector<TaggedText> panel = tagged_text(w->result_panel());
+  ASSERT_EQ(panel.size(), 2u);
+  EXPECT_EQ(panel[0].text.rfind("codex/claude가 없어 자동 분석 불가.\n", 0), 0u);
+  EXPECT_EQ(panel[0].tags, Tags{"muted"});
+  EXPECT_TRUE(panel[1].tags.empty());
+  // Trimmed at both ends, the inner line break kept, then the English instruction.
+  EXPECT_NE(panel[1].text.find("=== 프로젝트 설명 ===\na puzzle\ngame\n\n\nWrite the name, "
+                               "summary and emphasis fields in English."),
+            std::string::npos)
+      << panel[1].text;
+  EXPECT_EQ(w->status_line()->text(), status);
+  EXPECT_EQ(w->state().coverage.size(), 1u);
+}
+
+TEST_F(MainWindowTest, AppliedCoverageLinesTakeTheTagOfTheirBeginning) {
+  FakeTools none(testing::kNoTools);
+  auto w = open();
+  const json coverage = json::parse(R"([
+    {"focus":"loop","verdict":"role","by":"game design","note":"covered"},
+    {"focus":"ads","verdict":"ecosystem","by":"ads plugin","note":"plugin"},
+    {"focus":"netcode","verdict":"gap","by":"","note":"nobody","fix":"hire","blocks":true},
+    {"focus":"odd","verdict":"maybe","note":"?"},
+    {"focus":"save","verdict":"role","by":"backend","note":"n","agree":false,"conflict":"claude: gap"}
+  ])");
+  w->apply_inferred(json{{"platform", "game"}, {"summary", "S"}}, coverage);
+  EXPECT_NE(text_of(*w).find("\n\n커버리지 점검 (갭 1개)\n"), std::string::npos);
+  const std::vector<std::string> lines = compiler::coverage_lines(coverage, "ko");
+  ASSERT_EQ(lines.size(), 5u);
+  const Tags expected[] = {{"ok"}, {"eco"}, {"gap"}, {"muted"}, {"ok"}};
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(tags_of(*w, "  " + lines[i] + "\n"), expected[i]) << lines[i];
+  }
+  // The gap with its resolution is one entry of two lines under one tag.
+  EXPECT_NE(lines[2].find('\n'), std::string::npos);
+  EXPECT_NE(lines[4].find("⚠️"), std::string::npos);
+  EXPECT_EQ(text_of(*w).find("중점"), std::string::npos);
+  EXPECT_EQ(w->name_field()->text(), "MyProject");
+}
+
+TEST_F(MainWindowTest, ANameIsTakenOnlyWhenItIsSet) {
+  FakeTools none(testing::kNoTools);
+  auto w = open();
+  w->name_field()->setText("  Mine ");
+  for (const json& name : {json(""), json(nullptr), json(0), json::array()}) {
+    w->apply_inferred(json{{"platform", "web"}, {"name", name}});
+    EXPECT_EQ(w->name_field()->text(), "  Mine ") << name.dump();
+  }
+  w->apply_inferred(json{{"platform", "web"}, {"name", "New"}});
+  EXPECT_EQ(w->name_field()->text(), "New");
+}
+
+TEST_F(MainWindowTest, ApplyPastedTakesTheLastObjectAndEmptiesTheCoverage) {
+  FakeTools none(testing::kNoTools);
+  auto w = open();
+  w->state().coverage = json::array({json{{"focus", "x"}, {"verdict", "gap"}}});
+  w->manual_json_field()->setText(
+      R"(here {"platform":"web","name":"First"} and then {"platform":"game","name":"Second"} ok)");
+  w->apply_pasted();
+  EXPECT_TRUE(dialogs_.shown.empty());
+  EXPECT_EQ(w->platform_selector()->currentText(), "game");
+  EXPECT_EQ(w->name_field()->text(), "Second");
+  EXPECT_TRUE(w->state().coverage.empty());
+  EXPECT_EQ(text_of(*w).find("커버리지"), std::string::npos);
+}
+
+class PastedErrorTest : public MainWindowTest,
+                        public ::testing::WithParamInterface<std::pair<const char*, const char*>> {
+};
+
+TEST_P(PastedErrorTest, ShowsTheJsonErrorAndChangesNothing) {
+  FakeTools none(testing::kNoTools);
+  auto w = open();
+  const std::string before = text_of(*w);
+  w->manual_json_field()->setText(GetParam().second);
+  w->apply_pasted();
+  ASSERT_EQ(dialogs_.shown.size(), 1u);
+  EXPECT_EQ(dialogs_.shown[0], "error|오류|유효한 프로필 JSON이 아닙니다.");
+  EXPECT_EQ(text_of(*w), before);
+  EXPECT_EQ(w->platform_selector()->currentText(), "web");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PastedErrorTest,
+                         ::testing::Values(std::pair{"capital", R"({"platform":"Game"})"},
+                                           std::pair{"empty_object", "{}"},
+                                           std::pair{"empty_field", ""},
+                                           std::pair{"no_platform", R"({"name":"x"})"}),
+                         [](const auto& info) { return std::string(info.param.first); });
+
+TEST_F(MainWindowTest, EnterInTheManualFieldAppliesIt) {
+  FakeTools none(testing::kNoTools);
+  auto w = open();
+  w->manual_json_field()->setText(R"({"platform":"app"})");
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(w->manual_json_field(), &enter);
+  EXPECT_EQ(w->platform_selector()->currentText(), "app");
+}
+
+TEST_F(MainWindowTest, GenerateWritesIntoTheTrimmedFolderAndReportsIt) {
+  FakeTools none(testing::kNoTools);
+  TempDir target;
+  auto w = open("en", "ko");
+  w->target_field()->setText(QString::fromStdString("  " + target.path().string() + " \t"));
+  w->name_field()->setText(" Spaced ");
+  w->generate();
+  const std::string t = target.path().string();
+  EXPECT_EQ(tags_of(*w, "✅ Wrote:"), Tags{"ok"});
+  EXPECT_NE(text_of(*w).find("\n\n✅ Wrote: CLAUDE.md, .claude/settings.json, ZPX_SETUP.md → " + t +
+                             " (existing → .bak)"),
+            std::string::npos);
+  ASSERT_EQ(dialogs_.shown.size(), 1u);
+  EXPECT_EQ(dialogs_.shown[0], "info|Done|3 files created:\n" + t);
+  const std::string rules = testing::read_file(target / "CLAUDE.md");
+  EXPECT_NE(rules.find(" Spaced "), std::string::npos);
+  EXPECT_NE(rules.find("안전"), std::string::npos) << "the documents follow the output language";
+}
+
+TEST_F(MainWindowTest, GenerateRefusesAFileOrAnEmptyTarget) {
+  FakeTools none(testing::kNoTools);
+  TempDir dir;
+  testing::write_file(dir / "file.txt", "x");
+  auto w = open();
+  for (const std::string& target : {(dir / "file.txt").string(), std::string("   ")}) {
+    dialogs_.shown.clear();
+    w->target_field()->setText(QString::fromStdString(target));
+    w->generate();
+    ASSERT_EQ(dialogs_.shown.size(), 1u) << target;
+    EXPECT_EQ(dialogs_.shown[0], "error|오류|대상 폴더를 선택하세요.");
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "CLAUDE.md"));
+}
+
+TEST_F(MainWindowTest, AFailedWriteShowsNothingAndKeepsTheDocumentsBeforeIt) {
+  FakeTools none(testing::kNoTools);
+  TempDir target;
+  testing::write_file(target / ".claude", "a file where the folder belongs");
+  auto w = open();
+  w->target_field()->setText(QString::fromStdString(target.path().string()));
+  const std::string before = text_of(*w);
+  EXPECT_THROW(w->generate(), std::exception);
+  EXPECT_TRUE(dialogs_.shown.empty());
+  EXPECT_EQ(text_of(*w), before);
+  EXPECT_TRUE(std::filesystem::exists(target / "CLAUDE.md"));
+  EXPECT_FALSE(std::filesystem::exists(target / "ZPX_SETUP.md"));
+}
+
+TEST_F(MainWindowTest, GenerateCarriesTheCoverageOfTheLastAnalysis) {
+  FakeTools none(testing::kNoTools);
+  TempDir target;
+  auto w = open();
+  w->apply_inferred(json{{"platform", "web"}},
+                    json::array({json{{"focus", "payments"}, {"verdict", "gap"}}}));
+  w->target_field()->setText(QString::fromStdString(target.path().string()));
+  w->generate();
+  EXPECT_NE(testing::read_file(target / "ZPX_SETUP.md").find("payments"), std::string::npos);
+}
+
+TEST_F(MainWindowTest, AFailingPreviewLeavesThePanelAsItWas) {
+  FakeTools none(testing::kNoTools);
+  auto w = open();
+  w->put("kept", {"ok"});
+  const std::string before = text_of(*w);
+  {
+    testing::HiddenDataFile hidden("config/roles.json");
+    EXPECT_THROW(w->preview(), std::exception);
+  }
+  EXPECT_EQ(text_of(*w), before);
+}
+
+TEST_F(MainWindowTest, BrowseReplacesTheTargetOnlyWithAChosenFolder) {
+  FakeTools none(testing::kNoTools);
+  auto w = open();
+  w->target_field()->setText("/before");
+  dialogs_.directory = "";
+  w->browse_button()->cmd();
+  EXPECT_EQ(w->target_field()->text(), "/before");
+  dialogs_.directory = "/chosen";
+  w->browse_button()->cmd();
+  EXPECT_EQ(w->target_field()->text(), "/chosen");
+}
+
+TEST_F(MainWindowTest, TheTagsWithSeveralNamesKeepAllAndTheLaterLookWins) {
+  FakeTools none(testing::kNoTools);
+  auto w = open();
+  w->result_panel()->clear();
+  w->put("both", {"gap", "muted"});
+  const std::vector<TaggedText> panel = tagged_text(w->result_panel());
+  ASSERT_EQ(panel.size(), 1u);
+  EXPECT_EQ(panel[0].tags, (Tags{"gap", "muted"}));
+}
+
+TEST_F(MainWindowTest, OnlyTheResultCardGrowsWithTheWindow) {
+  FakeTools none(testing::kNoTools);
+  auto w = open();
+  w->show();
+  w->resize(900, 880);
+  QApplication::processEvents();
+  const int project = w->project_card()->height();
+  const int profile = w->profile_card()->height();
+  const int result = w->result_card()->height();
+  w->resize(900, 1080);
+  QApplication::processEvents();
+  EXPECT_EQ(w->project_card()->height(), project);
+  EXPECT_EQ(w->profile_card()->height(), profile);
+  EXPECT_EQ(w->result_card()->height(), result + 200);
+  // The footer: Preview and Apply pasted at the left, Generate at the right end.
+  EXPECT_LT(w->preview_button()->x(), w->paste_button()->x());
+  EXPECT_EQ(w->paste_button()->x(), w->preview_button()->x() + w->preview_button()->width() + 8);
+  EXPECT_EQ(w->generate_button()->x() + w->generate_button()->width(), w->footer()->width());
+  EXPECT_EQ(w->hero()->height(), 100);
+  EXPECT_EQ(w->outer()->geometry(), QRect(20, 14, w->width() - 40, w->height() - 28));
+}
+
+}  // namespace
+}  // namespace zpx::gui
