@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -151,6 +152,7 @@ void MainWindow::build_project_card() {
   v->addSpacing(10);
   description_ = _mktext(body, 3);
   description_->setTabChangesFocus(true);
+  description_->installEventFilter(this);
   v->addWidget(description_);
 
   QHBoxLayout* actions = add_row(body, v, 12);
@@ -256,6 +258,19 @@ void MainWindow::set_tab_order() {
   QWidget* chain[] = {description_, platform_, flags_[0], flags_[1], flags_[2],
                       flags_[3],    name_,     target_,   language_, manual_json_};
   for (std::size_t i = 1; i < std::size(chain); ++i) setTabOrder(chain[i - 1], chain[i]);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  // Ctrl+Enter in the description presses Analyze, as in a chat box; Enter stays a line break.
+  if (watched == description_ && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+        (key->modifiers() & Qt::ControlModifier)) {
+      if (analyze_button_->enabled()) analyze();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void MainWindow::browse() {

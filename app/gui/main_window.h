@@ -92,6 +92,9 @@ class MainWindow : public QWidget {
   QWidget* footer() const { return footer_; }
   const std::optional<QImage>& glyph() const { return glyph_; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void build_project_card();
   void build_profile_card();

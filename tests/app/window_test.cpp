@@ -1,0 +1,215 @@
+// The packaged program's window branch from outside: its crash guard, its start without a
+// display, its headless run without the Qt module, and closing it during an analysis.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "tests/ai/fake_tools.h"
+#include "tests/support/process.h"
+#include "tests/support/test_support.h"
+#include "tests/support/xvfb.h"
+
+extern char** environ;
+
+namespace zpx {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+
+const fs::path kPackage = ZPX_PACKAGE_DIR;
+const fs::path kWindowTool = ZPX_X_WINDOW;
+
+// A copy of the packaged folder to change.
+fs::path copy_package(const TempDir& dir) {
+  testing::copy_tree(kPackage, dir / "ZPX-env");
+  return dir / "ZPX-env";
+}
+
+// Starts the program in the background with the test's environment plus `env`.
+pid_t start(const fs::path& program, const std::vector<std::pair<std::string, std::string>>& env,
+            const fs::path& err_file) {
+  std::vector<std::string> vars;
+  for (char** e = environ; *e != nullptr; ++e) {
+    bool replaced = false;
+    for (const auto& [name, value] : env) replaced = replaced || std::string(*e).rfind(name + "=", 0) == 0;
+    if (!replaced) vars.emplace_back(*e);
+  }
+  for (const auto& [name, value] : env) vars.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (std::string& v : vars) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  std::string path = program.string();
+  char* argv[] = {path.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  pid_t pid = 0;
+  EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data()), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// The titles of the display's windows.
+std::vector<std::string> titles(const std::string& display) {
+  testing::ProgramOptions o;
+  o.env["DISPLAY"] = display;
+  return testing::lines_of(testing::run_program(kWindowTool, {"titles"}, o).out);
+}
+
+bool wait_for_title(const std::string& display, const std::string& title, int seconds = 20) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < give_up) {
+    for (const std::string& t : titles(display)) {
+      if (t == title) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+void close_window(const std::string& display, const std::string& title) {
+  testing::ProgramOptions o;
+  o.env["DISPLAY"] = display;
+  EXPECT_EQ(testing::run_program(kWindowTool, {"close", title}, o).exit_status, 0) << title;
+}
+
+// The exit status, or -1 for a process that did not exit within `seconds` (then killed).
+int wait_exit(pid_t pid, int seconds) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  int status = 0;
+  while (std::chrono::steady_clock::now() < give_up) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ::kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  return -1;
+}
+
+TEST(WindowTest, AFailedStartIsLoggedAndShownAndEndsWithZero) {
+  testing::Xvfb x;
+  TempDir dir;
+  const fs::path package = copy_package(dir);
+  fs::remove(package / "config" / "roles.json");
+  const pid_t pid = start(package / "zpx-env",
+                          {{"DISPLAY", x.display()}, {"TMPDIR", dir.path().string()}}, dir / "err");
+  ASSERT_TRUE(wait_for_title(x.display(), "ZPX 실행 오류")) << testing::read_file(dir / "err");
+  const std::string log = testing::read_file(dir / "zpx-env-error.log");
+  EXPECT_EQ(log.rfind("zpx::Error: ", 0), 0u) << log;
+  EXPECT_NE(log.find("roles.json"), std::string::npos) << log;
+  EXPECT_NE(log.find("\n\nCall chain:\n 0# "), std::string::npos) << log;
+  EXPECT_NE(log.find("MainWindow"), std::string::npos) << "the chain names where it failed";
+  close_window(x.display(), "ZPX 실행 오류");
+  EXPECT_EQ(wait_exit(pid, 10), 0);
+  EXPECT_NE(testing::read_file(dir / "err").find((dir / "zpx-env-error.log").string()),
+            std::string::npos);
+}
+
+struct NoDisplayRow {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> env;
+  const char* said;
+};
+
+class NoDisplayTest : public ::testing::TestWithParam<NoDisplayRow> {};
+
+TEST_P(NoDisplayTest, SaysSoInOneLineAndEndsWithOne) {
+  TempDir dir;
+  testing::ProgramOptions o;
+  o.env["DISPLAY"] = std::nullopt;
+  o.env["WAYLAND_DISPLAY"] = std::nullopt;
+  o.env["QT_QPA_PLATFORM"] = std::nullopt;
+  o.env["TMPDIR"] = dir.path().string();
+  for (const auto& [name, value] : GetParam().env) o.env[name] = value;
+  const testing::ProgramRun run = testing::run_program(kPackage / "zpx-env", {}, o);
+  EXPECT_EQ(run.exit_status, 1) << "a core dump or a signal gives -1";
+  std::vector<std::string> lines;
+  for (const std::string& line : testing::lines_of(run.err)) {
+    if (line.rfind("zpx-env: ", 0) == 0) lines.push_back(line);
+  }
+  ASSERT_EQ(lines.size(), 1u) << run.err;
+  EXPECT_NE(lines[0].find(GetParam().said), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("--headless runs without one"), std::string::npos);
+  EXPECT_TRUE(fs::exists(dir / "zpx-env-error.log"));
+  EXPECT_TRUE(run.out.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Displays, NoDisplayTest,
+    ::testing::Values(NoDisplayRow{"none_set", {}, "no display found"},
+                      NoDisplayRow{"unreachable", {{"DISPLAY", ":4999"}}, "cannot be reached"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WindowTest, HeadlessRunsWithoutTheQtModuleAndLoadsNoQtLibrary) {
+  TempDir dir;
+  const fs::path package = copy_package(dir);
+  fs::remove(package / "zpx-env-qt.so");
+  testing::ProgramOptions o;
+  o.env["LD_DEBUG"] = "files";
+  const testing::ProgramRun run = testing::run_program(
+      package / "zpx-env", {"--headless", "--platform", "web", "--target", (dir / "t").string()}, o);
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_NE(run.out.find("작성: CLAUDE.md, .claude/settings.json, ZPX_SETUP.md"), std::string::npos);
+  // The dynamic loader names every object it maps.
+  EXPECT_NE(run.err.find("_tolbrin"), std::string::npos) << "the trace shows what was mapped";
+  EXPECT_EQ(run.err.find("libQt6"), std::string::npos);
+  EXPECT_EQ(run.err.find("zpx-env-qt"), std::string::npos);
+
+  // The window, by contrast, needs the module and says so.
+  testing::ProgramOptions w;
+  w.env["TMPDIR"] = dir.path().string();
+  w.env["QT_QPA_PLATFORM"] = "offscreen";
+  const testing::ProgramRun window = testing::run_program(package / "zpx-env", {}, w);
+  EXPECT_EQ(window.exit_status, 1);
+  EXPECT_NE(window.err.find("zpx-env-qt.so"), std::string::npos) << window.err;
+  EXPECT_TRUE(fs::exists(dir / "zpx-env-error.log"));
+}
+
+TEST(WindowTest, ClosingDuringAnAnalysisEndsAtOnceWithZeroAndLeavesNoTool) {
+  testing::Xvfb x;
+  TempDir dir;
+  testing::FakeTools fakes({"codex"});
+  fakes.answer("codex", R"({"platform":"game"})");
+  fakes.set("codex", "sleep", "60");
+  fakes.set("codex", "spawn");
+  const pid_t pid = start(kPackage / "zpx-env", {{"DISPLAY", x.display()}}, dir / "err");
+  ASSERT_TRUE(wait_for_title(x.display(), "OstrelTolbrin")) << testing::read_file(dir / "err");
+  // Focus starts in the description: type there and press Ctrl+Enter.
+  testing::ProgramOptions o;
+  o.env["DISPLAY"] = x.display();
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!fakes.has_recorded("codex", "grandchild.pid") &&
+         std::chrono::steady_clock::now() < give_up) {
+    testing::run_program("/usr/bin/xdotool", {"type", "--delay", "0", "a game"}, o);
+    testing::run_program("/usr/bin/xdotool", {"key", "ctrl+Return"}, o);
+    for (int i = 0; i < 20 && !fakes.has_recorded("codex", "grandchild.pid"); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  ASSERT_TRUE(fakes.has_recorded("codex", "grandchild.pid")) << testing::read_file(dir / "err");
+  const long tool = std::stol(fakes.recorded("codex", "pid"));
+  const long grandchild = std::stol(fakes.recorded("codex", "grandchild.pid"));
+  close_window(x.display(), "OstrelTolbrin");
+  EXPECT_EQ(wait_exit(pid, 1), 0) << testing::read_file(dir / "err");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while ((testing::process_alive(tool) || testing::process_alive(grandchild)) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_FALSE(testing::process_alive(tool));
+  EXPECT_FALSE(testing::process_alive(grandchild));
+}
+
+}  // namespace
+}  // namespace zpx
