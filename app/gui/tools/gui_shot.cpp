@@ -1,8 +1,14 @@
-// zpx-gui-shot: renders the hero banner or a sample of the window's widgets to a PNG.
+// zpx-gui-shot: renders the hero banner, a sample of the widgets or the main window to a PNG.
 //
 //   zpx-gui-shot --what hero|widgets|window|list [--width N] [--height N] [--scale S]
-//                [--lang ko|en] [--glyph PNG|none] [--grab widget|screen] --out FILE.png
+//                [--lang ko|en] [--glyph PNG|none] [--grab widget|screen]
+//                [--state start|analyzed|generated] [--describe TEXT] --out FILE.png
 //   zpx-gui-shot --fonts
+//
+// --what window is the program's own main window on the shipped data of the source tree: at
+// start, after an analysis of --describe (with the AI tools found on PATH, fakes in tests), or
+// after that and a Generate into a fresh folder. Dialogs are answered at once and printed. It
+// prints the window's size, minimum size, banner height and scale, in screen pixels.
 //
 // Sizes are screen pixels. --scale S stands for a screen of 96 × S dpi: fonts follow it through
 // Qt's logical DPI and SC = S scales the banner, as on such a screen. --grab screen shows a real
@@ -11,7 +17,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <string>
+
+#include <unistd.h>
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -29,14 +39,18 @@
 #include <QWindow>
 
 #include "app/gui/colour.h"
+#include "app/gui/dialogs.h"
 #include "app/gui/dpi.h"
 #include "app/gui/font.h"
 #include "app/gui/hero_banner.h"
+#include "app/gui/main_window.h"
 #include "app/gui/palette.h"
 #include "app/gui/pill_button.h"
 #include "app/gui/rounded_card.h"
 #include "app/gui/text_area.h"
 #include "app/gui/theme.h"
+#include "compiler/resource_base.h"
+#include "compiler/yaml_module.h"
 
 namespace {
 
@@ -51,6 +65,8 @@ struct Options {
   std::string glyph = ZPX_DEFAULT_GLYPH;
   std::string grab = "widget";
   std::string out;
+  std::string state = "start";
+  std::string describe = "스팀에 낼 2D 로그라이크, 온라인 리더보드";
   bool fonts = false;
 };
 
@@ -87,6 +103,10 @@ Options parse(int argc, char** argv) {
       o.grab = value();
     } else if (a == "--out") {
       o.out = value();
+    } else if (a == "--state") {
+      o.state = value();
+    } else if (a == "--describe") {
+      o.describe = value();
     } else if (a == "--fonts") {
       o.fonts = true;
     } else {
@@ -97,6 +117,9 @@ Options parse(int argc, char** argv) {
     usage("--what takes hero, widgets, window or list");
   }
   if (o.grab != "widget" && o.grab != "screen") usage("--grab takes widget or screen");
+  if (o.state != "start" && o.state != "analyzed" && o.state != "generated") {
+    usage("--state takes start, analyzed or generated");
+  }
   if (!o.fonts && o.out.empty()) usage("--out is required");
   return o;
 }
@@ -315,6 +338,42 @@ QImage shoot(QWidget* w, const Options& o) {
   return w->grab().toImage();
 }
 
+// Answers every dialog at once and tells what it showed.
+class PrintedDialogs : public Dialogs {
+ public:
+  void info(QWidget*, const QString& title, const QString& text) override { print(title, text); }
+  void warning(QWidget*, const QString& title, const QString& text) override { print(title, text); }
+  void error(QWidget*, const QString& title, const QString& text) override { print(title, text); }
+  QString choose_directory(QWidget*) override { return {}; }
+  bool open_url(const QString&) override { return false; }
+
+ private:
+  static void print(const QString& title, const QString& text) {
+    std::printf("dialog: %s | %s\n", qPrintable(title), qPrintable(text));
+  }
+};
+
+// The real window in the state asked for; fails the tool when the state cannot be reached.
+std::unique_ptr<MainWindow> main_window(const Options& o, Dialogs& dialogs,
+                                        const std::filesystem::path& target) {
+  zpx::compiler::settle_resource_base({ZPX_SOURCE_DIR, zpx::compiler::Layout::source_tree});
+  zpx::compiler::load_yaml_module(ZPX_TOLBRIN_PATH);
+  auto w = std::make_unique<MainWindow>(o.lang, o.lang, dialogs);
+  if (o.state == "start") return w;
+  w->description()->setPlainText(QString::fromStdString(o.describe));
+  w->analyze();
+  QElapsedTimer t;
+  t.start();
+  while (!w->analyze_button()->enabled() && t.elapsed() < 60000) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  if (o.state == "generated") {
+    w->target_field()->setText(QString::fromStdString(target.string()));
+    w->generate();
+  }
+  return w;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -335,6 +394,31 @@ int main(int argc, char** argv) {
     if (!img.isNull()) glyph = img;
   }
 
+  if (o.what == "window") {
+    PrintedDialogs dialogs;
+    const std::filesystem::path target =
+        std::filesystem::temp_directory_path() / ("zpx-gui-shot-" + std::to_string(getpid()));
+    std::filesystem::create_directories(target);
+    std::unique_ptr<MainWindow> w = main_window(o, dialogs, target);
+    if (o.width > 0 || o.height > 0) {
+      w->resize(o.width > 0 ? o.width : w->width(), o.height > 0 ? o.height : w->height());
+    }
+    w->show();
+    if (!wait_exposed(w.get())) std::fprintf(stderr, "zpx-gui-shot: the window was not exposed\n");
+    QApplication::setActiveWindow(w.get());
+    for (int i = 0; i < 10; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    const QImage image = shoot(w.get(), o);
+    std::filesystem::remove_all(target);
+    if (!image.save(QString::fromStdString(o.out))) {
+      std::fprintf(stderr, "zpx-gui-shot: cannot write %s\n", o.out.c_str());
+      return 1;
+    }
+    std::printf("window %dx%d min %dx%d hero %d scale %.2f pt2px %.4f image %dx%d\n", w->width(),
+                w->height(), w->minimumWidth(), w->minimumHeight(), w->hero()->height(), w->scale(),
+                w->logicalDpiY() / 72.0, image.width(), image.height());
+    return 0;
+  }
+
   QWidget top;
   _apply_theme(&top);
   top.setWindowTitle(QStringLiteral("OstrelTolbrin"));
@@ -348,17 +432,11 @@ int main(int argc, char** argv) {
     outer->addWidget(hero);
     top.setFixedWidth(content_width);
   } else {
-    const bool window = o.what == "window";
     outer->setContentsMargins(20, 14, 20, 14);
     outer->setSpacing(0);
-    if (window) {
-      outer->addWidget(new HeroBanner(&top, QStringLiteral(ZPX_VERSION), glyph, o.lang, sc));
-      outer->addSpacing(14);
-    }
     outer->addWidget(widget_sample(&top, o, &list_owner), 1);
     top.setFixedWidth(o.width > 0 ? o.width : content_width + 40);
-    const int natural = window ? static_cast<int>(std::floor(880 * sc)) : top.sizeHint().height();
-    top.setFixedHeight(o.height > 0 ? o.height : natural);
+    top.setFixedHeight(o.height > 0 ? o.height : top.sizeHint().height());
   }
   top.show();
   if (!wait_exposed(&top)) std::fprintf(stderr, "zpx-gui-shot: the window was not exposed\n");

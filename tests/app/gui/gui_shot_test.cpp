@@ -88,3 +88,53 @@ TEST(GuiShotTest, FontsGrowWithTheDpiWhilePaddingsStay) {
 
 }  // namespace
 }  // namespace zpx::gui
+
+namespace zpx::gui {
+namespace {
+
+struct WindowScaleRow {
+  const char* name;
+  double scale;  // a screen of 96 × scale dpi
+  const char* report;
+};
+
+class WindowScaleTest : public ::testing::TestWithParam<WindowScaleRow> {};
+
+// The real window as shown, in physical pixels: its size, minimum, banner and font factor.
+TEST_P(WindowScaleTest, FollowsTheScreensDpi) {
+  QTemporaryDir dir;
+  const QString out = dir.filePath("window.png");
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.remove("QT_FONT_DPI");
+  p.setProcessEnvironment(env);
+  p.start(ZPX_GUI_SHOT,
+          {"--what", "window", "--scale", QString::number(GetParam().scale), "--out", out});
+  ASSERT_TRUE(p.waitForFinished(30000));
+  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  EXPECT_EQ(p.readAllStandardOutput().trimmed().toStdString(), GetParam().report);
+  const QImage img(out);
+  EXPECT_EQ(
+      QString("%1x%2").arg(img.width()).arg(img.height()).toStdString(),
+      std::string(GetParam().report).substr(7, std::string(GetParam().report).find(' ', 7) - 7));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, WindowScaleTest,
+    ::testing::Values(
+        WindowScaleRow{"dpi_96", 1.0,
+                       "window 900x880 min 760x700 hero 100 scale 1.00 pt2px 1.3333 image 900x880"},
+        WindowScaleRow{"dpi_120", 1.25,
+                       "window 1125x1100 min 950x875 hero 125 scale 1.25 pt2px 1.6667 image "
+                       "1125x1100"},
+        WindowScaleRow{"dpi_144", 1.5,
+                       "window 1350x1320 min 1140x1050 hero 150 scale 1.50 pt2px 2.0000 image "
+                       "1350x1320"},
+        WindowScaleRow{
+            "dpi_72", 0.75,
+            "window 900x880 min 760x700 hero 100 scale 1.00 pt2px 1.0000 image 900x880"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zpx::gui
