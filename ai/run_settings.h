@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <string_view>
 
 namespace zpx::ai {
@@ -20,6 +21,10 @@ class WaitObserver {
 // A tool that has not answered in 240 seconds is given up.
 inline constexpr std::chrono::milliseconds TOOL_TIME_LIMIT = std::chrono::seconds(240);
 
+// Of each output stream only this much of its end is kept: the answer's object stands last, and
+// a tool that prints without end must not take the memory with it.
+inline constexpr std::size_t OUTPUT_LIMIT = std::size_t{64} << 20;
+
 struct RunSettings {
   // Past it the tool and the processes it started are killed and the run gives no result.
   std::chrono::milliseconds time_limit = TOOL_TIME_LIMIT;
@@ -27,6 +32,8 @@ struct RunSettings {
   WaitObserver* observer = nullptr;
   // How often the observer hears of a running tool.
   std::chrono::milliseconds tick = std::chrono::seconds(1);
+  // The bytes kept of the end of each stream.
+  std::size_t output_limit = OUTPUT_LIMIT;
 };
 
 }  // namespace zpx::ai

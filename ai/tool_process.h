@@ -1,7 +1,8 @@
-// One child process as the tool runner needs it, on Qt Core's QProcess: started by full path
-// without a shell, input written and closed, both outputs read at once, bounded in time.
+// One child process as the tool runner needs it: started by full path without a shell, input
+// written and closed, both outputs read at once, bounded in time and in the memory it takes.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,11 +10,10 @@
 
 #include "ai/run_settings.h"
 
-class QProcess;
-
 namespace zpx::ai {
 
-// What the program wrote, as raw bytes.
+// What the program wrote, as raw bytes: at most the last `RunSettings::output_limit` bytes of
+// each stream.
 struct ProcessOutput {
   std::string out;
   std::string err;
@@ -22,27 +22,37 @@ struct ProcessOutput {
 // Runs `program` with `args` and `input` on its standard input until it ends; the exit status
 // is not looked at. Nothing when it cannot be started, when an error escapes, or when
 // `settings.time_limit` passes: then it is killed with everything it started and reaped.
-// `tool` names the run to `settings.observer`.
+// `tool` names the run to `settings.observer`. On POSIX the program runs in a session of its
+// own, without a controlling terminal; on Windows it is created with CREATE_NO_WINDOW. Each
+// platform's runner is in tool_process_posix.cpp or tool_process_win.cpp.
 std::optional<ProcessOutput> run_process(const std::string& program,
                                          const std::vector<std::string>& args,
                                          std::string_view input, std::string_view tool,
                                          const RunSettings& settings);
 
-// Platform parts, in tool_process_posix.cpp and tool_process_win.cpp.
+// begin and end around one started run, end also when an error escapes.
+class ObservedRun {
+ public:
+  ObservedRun(WaitObserver* observer, std::string_view tool);
+  ~ObservedRun();
+  ObservedRun(const ObservedRun&) = delete;
+  ObservedRun& operator=(const ObservedRun&) = delete;
+
+  void tick(std::chrono::milliseconds elapsed) const;
+
+ private:
+  WaitObserver* observer_;
+  std::string_view tool_;
+};
+
 namespace platform {
 
-// Before start: on POSIX the child gets its own process group and the default SIGPIPE; on
-// Windows it is created with CREATE_NO_WINDOW.
-void prepare_child(QProcess& process);
-
-// Ends the started child and every process in its group (POSIX); the child alone on Windows.
-void kill_tree(QProcess& process);
-
-// While it lives, an interrupt or termination of the program also ends the started child and
-// its group (POSIX), so that a tool is not left running after the user gave up on it.
+// While it lives, an interrupt or termination of the program also ends the started child with
+// id `process` and its process group (POSIX), so that a tool is not left running after the
+// user gave up on it. Nothing on Windows.
 class EndsWithProgram {
  public:
-  explicit EndsWithProgram(const QProcess& process);
+  explicit EndsWithProgram(long process);
   ~EndsWithProgram();
   EndsWithProgram(const EndsWithProgram&) = delete;
   EndsWithProgram& operator=(const EndsWithProgram&) = delete;

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "ai/tool_lookup.h"
+#include "ai/tool_process.h"
 #include "tests/ai/fake_tools.h"
 
 namespace zpx::ai {
@@ -250,6 +251,40 @@ TEST(RunOne, AHangIsKilledWithWhatItStartedAndLeavesNoZombie) {
     std::this_thread::sleep_for(20ms);
   EXPECT_FALSE(testing::process_alive(grandchild));
   EXPECT_EQ(fakes.log(), std::vector<std::string>{"codex start"});
+}
+
+TEST(RunOne, OfAFloodOfOutputOnlyTheEndIsKeptAndTheAnswerThereCounts) {
+  FakeTools fakes;
+  fakes.set("codex", "flood", "3");
+  fakes.answer("codex", kObject);
+  const std::string program = *find_tool("codex");
+  const auto output = run_process(program, {}, "p", "codex", {.output_limit = 4096});
+  ASSERT_TRUE(output.has_value());
+  std::string whole;
+  while (whole.size() < (3u << 20))
+    whole += "filler line without any brace, only to fill the output\n";
+  whole.resize(3u << 20);
+  whole += kObject;
+  EXPECT_EQ(output->out, whole.substr(whole.size() - 4096));
+  EXPECT_EQ(_run_one("codex", "p", {.output_limit = 4096})->dump(), kObject);
+}
+
+TEST(RunOne, AnObjectBeforeTheKeptEndIsGone) {
+  FakeTools fakes;
+  fakes.answer("codex", R"({"early":1})" + std::string(100, 'x'));
+  EXPECT_EQ(_run_one("codex", "p")->dump(), R"({"early":1})");
+  EXPECT_FALSE(_run_one("codex", "p", {.output_limit = 64}).has_value());
+}
+
+TEST(RunOne, AToolRunsWithoutAControllingTerminalInASessionOfItsOwn) {
+  FakeTools fakes;
+  fakes.answer("codex", kObject);
+  fakes.set("codex", "tty");
+  const auto start = std::chrono::steady_clock::now();
+  // Asking on the terminal fails at once, whatever terminal the test itself runs on.
+  EXPECT_FALSE(_run_one("codex", "p", {.time_limit = 20s}).has_value());
+  EXPECT_LT(seconds_since(start), 10.0);
+  EXPECT_EQ(fakes.log(), (std::vector<std::string>{"codex start", "codex end"}));
 }
 
 TEST(RunAi, CodexWithAnObjectMeansClaudeIsNotStarted) {
