@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -135,6 +136,25 @@ TEST_F(ShippedDataTest, RulesAreWellFormedAndCoverEveryCategoryAndEngine) {
   EXPECT_EQ(categories, kCategories);
   for (const char* engine : {"unity", "web", "flutter"}) {
     EXPECT_GE(project_rules_per_engine[engine], 5) << engine;
+  }
+}
+
+// Within a category the rules follow their ids, so an id is "{category part}-{rank}-{name}"
+// and its two-digit rank, unique in the category, sets the reading order.
+TEST_F(ShippedDataTest, RuleIdsRankTheRulesOfTheirCategory) {
+  const std::map<std::string, std::string> part_of = {
+      {"safety", "safety"},           {"forbidden", "forbidden"}, {"process", "process"},
+      {"naming", "naming"},           {"coding-style", "style"},  {"tooling", "tooling"},
+      {"response-style", "response"}, {"workflow", "workflow"}};
+  const std::regex form("([a-z]+)-([0-9]{2})-[a-z0-9]+(-[a-z0-9]+)*");
+  std::map<std::string, std::set<std::string>> ranks;
+  for (const json& rule : data().rules) {
+    const std::string id = member_text(rule, "id");
+    const std::string category = member_text(rule, "category", "workflow");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(id, m, form)) << id;
+    EXPECT_EQ(m[1], part_of.at(category)) << id << " is in " << category;
+    EXPECT_TRUE(ranks[category].insert(m[2]).second) << id << ": rank " << m[2] << " twice";
   }
 }
 
