@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "compiler/text.h"
+
 namespace zpx::app {
 namespace {
 
@@ -62,15 +64,27 @@ std::string shown_names(const OptionRow& row) {
   return std::string(row.short_name) + "/" + std::string(row.name);
 }
 
-// Python's repr of a string, which is how argparse quotes a value in its messages.
+std::string hex_escape(unsigned char byte) {
+  char escape[5];
+  std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+  return escape;
+}
+
+// Python's repr of a string, which is how argparse quotes a value in its messages; a byte that
+// is not part of valid UTF-8 is shown as \xNN, so a message never carries it.
 std::string quoted(std::string_view value) {
   const bool double_quotes =
       value.find('\'') != std::string_view::npos && value.find('"') == std::string_view::npos;
   const char quote = double_quotes ? '"' : '\'';
   std::string text(1, quote);
-  for (const char c : value) {
+  std::size_t next_invalid = first_invalid_utf8(value).value_or(value.size());
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const char c = value[i];
     const auto byte = static_cast<unsigned char>(c);
-    if (c == '\\' || c == quote) {
+    if (i == next_invalid) {
+      text += hex_escape(byte);
+      next_invalid = i + 1 + first_invalid_utf8(value.substr(i + 1)).value_or(value.size());
+    } else if (c == '\\' || c == quote) {
       text += '\\';
       text += c;
     } else if (c == '\n') {
@@ -80,9 +94,7 @@ std::string quoted(std::string_view value) {
     } else if (c == '\t') {
       text += "\\t";
     } else if (byte < 0x20 || byte == 0x7f) {
-      char escape[5];
-      std::snprintf(escape, sizeof escape, "\\x%02x", byte);
-      text += escape;
+      text += hex_escape(byte);
     } else {
       text += c;
     }
@@ -177,6 +189,9 @@ void store(Options& options, const OptionRow& row, const std::optional<std::stri
     for (const auto choice : row.choices) choices.push_back(quoted(choice));
     throw UsageError{"argument " + shown_names(row) + ": invalid choice: " + quoted(*value) +
                      " (choose from " + join(choices, ", ") + ")"};
+  }
+  if (value && row.utf8_text && first_invalid_utf8(*value)) {
+    throw UsageError{"argument " + shown_names(row) + ": not valid UTF-8 text: " + quoted(*value)};
   }
   if (const auto* flag = std::get_if<bool Options::*>(&row.field)) {
     options.*(*flag) = true;
@@ -341,9 +356,9 @@ std::vector<OptionRow> option_table(const std::string& default_lang) {
       {"", "--accounts", K::flag, {}, {}, "", "", &Options::accounts},
       {"", "--backend", K::flag, {}, {}, "", "", &Options::backend},
       {"", "--multiplayer", K::flag, {}, {}, "", "", &Options::multiplayer},
-      {"", "--name", K::value, {}, "MyProject", "NAME", "", &Options::name},
+      {"", "--name", K::value, {}, "MyProject", "NAME", "", &Options::name, true},
       {"", "--describe", K::value, {}, {}, "DESCRIBE",
-       "자유서술 → codex가 프로필 추론(headless 테스트)", &Options::describe},
+       "자유서술 → codex가 프로필 추론(headless 테스트)", &Options::describe, true},
       {"", "--no-coverage", K::flag, {}, {}, "",
        "커버리지 점검 AI 호출 생략", &Options::no_coverage},
       {"", "--lang", K::value, {"ko", "en"}, default_lang, "",

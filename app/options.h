@@ -42,6 +42,8 @@ struct OptionRow {
   std::string_view metavar;  // for a value without choices; choices show as {a,b,c}
   std::string_view help;     // empty: the option is listed alone
   OptionField field;
+  // The value goes into the documents as text, so bytes that are not UTF-8 are refused.
+  bool utf8_text = false;
 };
 
 inline constexpr std::string_view PROGRAM_NAME = "zpx-env";

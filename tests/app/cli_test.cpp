@@ -315,3 +315,69 @@ TEST(CheckUpdateTest, TheDefaultServerNeverAnswersAndTheReportSaysSo) {
 
 }  // namespace
 }  // namespace zpx
+
+namespace zpx {
+namespace {
+
+// Bytes that are not UTF-8 in a text that goes into the documents or to an AI tool.
+struct BadBytesCase {
+  const char* name;
+  std::vector<std::string> args;  // the target folder is added after them
+  const char* option;
+};
+
+void PrintTo(const BadBytesCase& c, std::ostream* out) { *out << c.name; }
+
+class BadBytesCliTest : public ::testing::TestWithParam<BadBytesCase> {};
+
+// Both AI tools are on PATH and would leave a mark if they were started.
+TEST_P(BadBytesCliTest, AreAUsageErrorThatWritesNothingAndRunsNoTool) {
+  TempDir dir;
+  const std::filesystem::path mark = dir / "a tool ran";
+  for (const char* tool : {"codex", "claude"}) {
+    zpx::testing::write_file(dir / "bin" / tool, "#!/bin/sh\necho " + std::string(tool) + " >> '" +
+                                                     mark.string() + "'\n");
+    chmod((dir / "bin" / tool).c_str(), 0755);
+  }
+  std::vector<std::string> args = GetParam().args;
+  args.insert(args.end(), {"--target", (dir / "project").string()});
+  zpx::testing::ProgramOptions options;
+  options.env["PATH"] = (dir / "bin").string() + ":" + std::getenv("PATH");
+  options.env["LANG"] = "ko_KR.UTF-8";
+  const auto run = zpx::testing::run_program(kPackaged / "zpx-env", args, options);
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_THAT(run.err, StartsWith("usage: zpx-env "));
+  EXPECT_THAT(run.err, HasSubstr(std::string("\nzpx-env: error: argument ") + GetParam().option +
+                                 ": not valid UTF-8 text: '"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "project"));
+  EXPECT_FALSE(std::filesystem::exists(mark)) << read_file(mark);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, BadBytesCliTest,
+    ::testing::Values(
+        BadBytesCase{"name", {"--headless", "--name", "\xff\xfe"}, "--name"},
+        BadBytesCase{"name_cut_off_mid_character", {"--headless", "--name=게\xea\xb2"}, "--name"},
+        BadBytesCase{"description", {"--headless", "--describe", "\xff\xfe 게임"}, "--describe"},
+        BadBytesCase{"description_without_coverage",
+                     {"--headless", "--no-coverage", "--desc=웹 \xc0\xaf"},
+                     "--describe"},
+        // Refused while the options are read, so the window's mode refuses them too.
+        BadBytesCase{"name_without_headless", {"--name", "\x80"}, "--name"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TargetBytesCliTest, ATargetIsAPathAndIsWrittenAsGiven) {
+  TempDir dir;
+  const std::string target = (dir / "out\xff\xfe").string();
+  const auto run = zpx_env({"--headless", "--name", "Arena", "--target", target});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_THAT(run.out, HasSubstr("→ " + target + "\n"));
+  const std::string claude = read_file(std::filesystem::path(target) / "CLAUDE.md");
+  EXPECT_THAT(claude, StartsWith("# CLAUDE.md — Arena\n"));
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(target) / ".claude/settings.json"));
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(target) / "ZPX_SETUP.md"));
+}
+
+}  // namespace
+}  // namespace zpx
