@@ -41,9 +41,11 @@ pid_t start(const fs::path& program, const std::vector<std::pair<std::string, st
   for (char** e = environ; *e != nullptr; ++e) {
     bool replaced = false;
     for (const auto& [name, value] : env) replaced = replaced || std::string(*e).rfind(name + "=", 0) == 0;
-    if (!replaced) vars.emplace_back(*e);
+    if (!replaced && std::string(*e).rfind("LSAN_OPTIONS=", 0) != 0) vars.emplace_back(*e);
   }
   for (const auto& [name, value] : env) vars.push_back(name + "=" + value);
+  // Under the leak checker: what the system's libraries keep for the life of a real window.
+  vars.push_back(std::string("LSAN_OPTIONS=suppressions=") + ZPX_LSAN_SUPP);
   std::vector<char*> envp;
   for (std::string& v : vars) envp.push_back(v.data());
   envp.push_back(nullptr);
@@ -111,7 +113,7 @@ TEST(WindowTest, AFailedStartIsLoggedAndShownAndEndsWithZero) {
   EXPECT_NE(log.find("\n\nCall chain:\n 0# "), std::string::npos) << log;
   EXPECT_NE(log.find("MainWindow"), std::string::npos) << "the chain names where it failed";
   close_window(x.display(), "ZPX 실행 오류");
-  EXPECT_EQ(wait_exit(pid, 10), 0);
+  EXPECT_EQ(wait_exit(pid, 10), 0) << testing::read_file(dir / "err");
   EXPECT_NE(testing::read_file(dir / "err").find((dir / "zpx-env-error.log").string()),
             std::string::npos);
 }
