@@ -1,7 +1,72 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "compiler/file_facts.h"
 #include "compiler/text_file.h"
 
 namespace zpx {
+namespace {
+
+std::string with_reason(const char* what, int error) {
+  return std::string(what) + ": " + std::strerror(error);
+}
+
+}  // namespace
 
 std::string_view platform_line_end() { return "\n"; }
+
+std::optional<FileOwnership> ownership_of(const std::filesystem::path& path) {
+  struct stat facts {};
+  if (::stat(path.c_str(), &facts) != 0) return std::nullopt;
+  return FileOwnership{static_cast<unsigned>(facts.st_mode & 07777),
+                       static_cast<long>(facts.st_uid), static_cast<long>(facts.st_gid)};
+}
+
+std::optional<std::string> write_refusal(const std::filesystem::path& path) {
+  // The effective ids decide, as they would for opening the file to write it.
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return std::nullopt;
+  return std::string(std::strerror(errno));
+}
+
+std::string write_new_file(const std::filesystem::path& path, std::string_view bytes,
+                           const std::optional<FileOwnership>& like) {
+  // Born with no more permissions than it ends with, so a secret's copy is never readable by
+  // others in between.
+  const mode_t initial = like ? static_cast<mode_t>(like->mode & 0700) | S_IRUSR | S_IWUSR : 0666;
+  const int fd =
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, initial);
+  if (fd < 0) return with_reason("cannot create a temporary file beside it", errno);
+  std::string failure;
+  if (like) {
+    // Only where the process may: an owner that cannot be given stays ours. The owner first,
+    // since a change of owner clears the set-id bits.
+    if (::fchown(fd, static_cast<uid_t>(like->owner), static_cast<gid_t>(like->group)) != 0) {
+      if (::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(like->group)) != 0) {
+        errno = 0;
+      }
+    }
+    if (::fchmod(fd, static_cast<mode_t>(like->mode)) != 0) {
+      failure = with_reason("cannot set the permissions of the temporary file", errno);
+    }
+  }
+  std::size_t written = 0;
+  while (failure.empty() && written < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      failure = with_reason("writing the temporary file failed", n < 0 ? errno : EIO);
+      break;
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0 && failure.empty()) {
+    failure = with_reason("writing the temporary file failed", errno);
+  }
+  return failure;
+}
 
 }  // namespace zpx

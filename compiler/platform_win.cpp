@@ -1,7 +1,56 @@
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+#include "compiler/file_facts.h"
 #include "compiler/text_file.h"
 
 namespace zpx {
 
+namespace fs = std::filesystem;
+
 std::string_view platform_line_end() { return "\r\n"; }
+
+// Windows keeps no owner or group bits the program could pass on; the read-only attribute shows
+// as the missing write permissions.
+std::optional<FileOwnership> ownership_of(const fs::path& path) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (ec) return std::nullopt;
+  return FileOwnership{static_cast<unsigned>(status.permissions() & fs::perms::mask), -1, -1};
+}
+
+std::optional<std::string> write_refusal(const fs::path& path) {
+  const std::optional<FileOwnership> facts = ownership_of(path);
+  if (facts && (fs::perms(facts->mode) & fs::perms::owner_write) == fs::perms::none) {
+    return std::string("Permission denied");
+  }
+  return std::nullopt;
+}
+
+std::string write_new_file(const fs::path& path, std::string_view bytes,
+                           const std::optional<FileOwnership>& like) {
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(path, ec))) {
+    return "cannot create a temporary file beside it: " + std::string(std::strerror(EEXIST));
+  }
+  errno = 0;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  const auto reason = [](const char* what) {
+    const int error = errno;
+    return error == 0 ? std::string(what) : std::string(what) + ": " + std::strerror(error);
+  };
+  if (!out) return reason("cannot create a temporary file beside it");
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.flush();
+  out.close();
+  if (out.fail()) return reason("writing the temporary file failed");
+  if (like && (fs::perms(like->mode) & fs::perms::owner_write) == fs::perms::none) {
+    fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove, ec);
+  }
+  return "";
+}
 
 }  // namespace zpx

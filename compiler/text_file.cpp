@@ -9,9 +9,45 @@
 
 namespace zpx {
 
-std::string read_text_file(const std::filesystem::path& path, const std::string& shown_as) {
+std::string_view file_kind(std::filesystem::file_type type) {
+  using std::filesystem::file_type;
+  switch (type) {
+    case file_type::regular:
+      return "a regular file";
+    case file_type::directory:
+      return "a folder";
+    case file_type::symlink:
+      return "a link";
+    case file_type::fifo:
+      return "a named pipe (FIFO)";
+    case file_type::socket:
+      return "a socket";
+    case file_type::block:
+      return "a block device";
+    case file_type::character:
+      return "a character device";
+    default:
+      return "a special file";
+  }
+}
+
+std::string read_text_file(const std::filesystem::path& path, const std::string& shown_as,
+                           std::uintmax_t max_bytes) {
   std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) throw Error(shown_as + ": is a folder, not a file");
+  const std::filesystem::file_status status = std::filesystem::status(path, ec);
+  if (std::filesystem::is_directory(status)) throw Error(shown_as + ": is a folder, not a file");
+  // Opening a named pipe waits for a writer, and a device never ends.
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    throw Error(shown_as + ": is " + std::string(file_kind(status.type())) +
+                ", not a regular file");
+  }
+  if (max_bytes != std::numeric_limits<std::uintmax_t>::max()) {
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (!ec && size > max_bytes) {
+      throw Error(shown_as + ": is larger than " + std::to_string(max_bytes >> 20) + " MiB (" +
+                  std::to_string(size) + " bytes), too large for a document");
+    }
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     if (!std::filesystem::exists(path, ec)) throw Error(shown_as + ": file not found");

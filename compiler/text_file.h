@@ -1,15 +1,23 @@
 // Reading and writing the program's text files: UTF-8, the platform's line ends.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <string_view>
 
 namespace zpx {
 
 // The file's text with every line end turned into LF. Fails with zpx::Error naming `shown_as`
-// when the file cannot be read or is not valid UTF-8 (with the line of the first bad byte).
-std::string read_text_file(const std::filesystem::path& path, const std::string& shown_as);
+// when the file cannot be read, is no regular file (a folder, a named pipe, a device: nothing
+// but a regular file is opened), is larger than `max_bytes` (before anything is read), or is
+// not valid UTF-8 (with the line of the first bad byte).
+std::string read_text_file(const std::filesystem::path& path, const std::string& shown_as,
+                           std::uintmax_t max_bytes = std::numeric_limits<std::uintmax_t>::max());
+
+// What a file of that type is, in words for a message: "a folder", "a named pipe (FIFO)", ...
+std::string_view file_kind(std::filesystem::file_type type);
 
 // LF line ends turned into the platform's.
 std::string to_platform_line_ends(std::string_view text);

@@ -1,10 +1,11 @@
+#include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <fstream>
+#include <iterator>
 #include <random>
 #include <system_error>
 
 #include "compiler/documents.h"
+#include "compiler/file_facts.h"
 #include "compiler/text_file.h"
 
 namespace zpx::compiler {
@@ -13,6 +14,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view BACKUP_SUFFIX = ".bak";
+
+// Far above any document the program writes; a larger file at a document's place is no
+// document of ours and is not read into memory.
+constexpr std::uintmax_t MAX_DOCUMENT_BYTES = std::uintmax_t{16} << 20;
 
 // Paths in messages as UTF-8 on every platform.
 std::string shown(const fs::path& path) {
@@ -52,28 +57,12 @@ fs::path temporary_beside(const fs::path& path) {
   return path.parent_path() / name;
 }
 
-// Empty on success, else what went wrong.
-std::string write_bytes(const fs::path& path, const std::string& bytes) {
-  // The streams leave the system's reason in errno; it tells a full disk from a locked folder.
-  const auto reason = [](const char* what) {
-    const int error = errno;
-    return error == 0 ? std::string(what)
-                      : std::string(what) + ": " + std::generic_category().message(error);
-  };
-  errno = 0;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return reason("cannot create a temporary file beside it");
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.flush();
-  out.close();
-  return out.fail() ? reason("writing the temporary file failed") : "";
-}
-
 // Readers see the old file or the new one, never a part: the text goes to a temporary file
-// that then takes the file's place.
-void replace_file(const fs::path& path, std::string_view text) {
+// that then takes the file's place, with the permissions and owner of `like` when given.
+void replace_file(const fs::path& path, std::string_view text,
+                  const std::optional<FileOwnership>& like) {
   const fs::path temporary = temporary_beside(path);
-  std::string failure = write_bytes(temporary, to_platform_line_ends(text));
+  std::string failure = write_new_file(temporary, to_platform_line_ends(text), like);
   if (failure.empty()) {
     std::error_code ec;
     fs::rename(temporary, path, ec);
@@ -94,22 +83,91 @@ bool exists_at(const fs::path& path) {
   return fs::exists(status);
 }
 
-void back_up(const fs::path& path) {
-  const std::string text = read_text_file(path, shown(path));
+// The path a chain of links at `path` ends at, resolved as far as it exists.
+fs::path link_end(fs::path path) {
+  std::error_code ec;
+  for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(path, ec)); ++hops) {
+    const fs::path to = fs::read_symlink(path, ec);
+    if (ec) break;
+    path = to.is_absolute() ? to : path.parent_path() / to;
+  }
+  return fs::weakly_canonical(path, ec);
+}
+
+bool lies_inside(const fs::path& path, const fs::path& folder) {
+  auto [f, p] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+  // A trailing separator of the folder reads as an empty last part.
+  if (f != folder.end() && f->empty() && std::next(f) == folder.end()) f = folder.end();
+  return f == folder.end() && p != path.end();
+}
+
+// The program writes inside the target folder only: a document's folder that is a link, or a
+// document that is a link leading out of the target, would have it replace a file elsewhere
+// (a cloned repository can hold ".claude" -> "~/.claude").
+void refuse_links_out(const fs::path& target, std::string_view relative) {
+  std::error_code ec;
+  if (!fs::is_directory(target, ec)) return;
+  const fs::path inside = fs::canonical(target, ec);
+  if (ec) return;
+  for (std::size_t slash = relative.find('/'); slash != std::string_view::npos;
+       slash = relative.find('/', slash + 1)) {
+    const fs::path folder = join_relative(target, relative.substr(0, slash));
+    if (fs::is_symlink(fs::symlink_status(folder, ec))) {
+      throw Error(shown(folder) +
+                  ": is a link; the documents are written only inside the target folder, so "
+                  "nothing was written");
+    }
+  }
+  const fs::path path = join_relative(target, relative);
+  if (!fs::is_symlink(fs::symlink_status(path, ec))) return;
+  const fs::path end = link_end(path);
+  if (!lies_inside(end, inside)) {
+    throw Error(shown(path) + ": is a link to " + shown(end) +
+                ", outside the target folder; nothing was written");
+  }
+}
+
+// Only a regular file is backed up and replaced; anything else could block the run (a named
+// pipe) or never end (a device).
+void refuse_special(const fs::path& path) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (fs::is_directory(status)) throw Error(shown(path) + ": is a folder, not a file");
+  if (!fs::is_regular_file(status)) {
+    const bool link = fs::is_symlink(fs::symlink_status(path, ec));
+    throw Error(shown(path) + ": is " + (link ? "a link to " : "") +
+                std::string(file_kind(status.type())) +
+                ", not a regular file; it is neither backed up nor replaced");
+  }
+}
+
+void back_up(const fs::path& path, const std::optional<FileOwnership>& like) {
+  const std::string text = read_text_file(path, shown(path), MAX_DOCUMENT_BYTES);
   fs::path backup = path;
   backup += BACKUP_SUFFIX;
-  replace_file(backup, text);
+  replace_file(backup, text, like);
 }
 
 }  // namespace
 
 std::vector<std::string> write_env(const fs::path& target, const CompileResult& result) {
+  for (const auto& entry : result.files) refuse_links_out(target, entry.first);
   std::vector<std::string> written;
   for (const auto& [relative, text] : result.files) {
     const fs::path path = join_relative(target, relative);
     create_parent(path);
-    if (exists_at(path)) back_up(path);
-    replace_file(path, text);
+    std::optional<FileOwnership> previous;
+    if (exists_at(path)) {
+      refuse_special(path);
+      // Replacing needs only the folder's permission, so a file the user made read-only would
+      // come back writable; it is refused as writing it in place would be.
+      if (const std::optional<std::string> refusal = write_refusal(path)) {
+        throw Error(shown(path) + ": cannot be written (" + *refusal + ")");
+      }
+      previous = ownership_of(path);
+      back_up(path, previous);
+    }
+    replace_file(path, text, previous);
     written.push_back(relative);
   }
   return written;

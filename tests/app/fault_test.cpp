@@ -1,5 +1,16 @@
 // Faults while writing: a clear message naming the file, status 1, and no document left
 // half-written — each file has its old text with its backup, or its new text.
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -89,6 +100,225 @@ TEST_F(FaultTest, ABackupThatCannotBeWrittenLeavesTheDocumentAlone) {
   EXPECT_THAT(run.err, HasSubstr("ZPX_SETUP.md.bak"));
   EXPECT_EQ(read_file(dir / "ZPX_SETUP.md"), "old guide\n");
   EXPECT_THAT(leftovers(), ::testing::IsEmpty());
+}
+
+// The user "nobody": who runs the program when the test runs as root, so that file permissions
+// bind it as they bind any user.
+constexpr uid_t kNobody = 65534;
+
+struct BoundedRun {
+  bool ended = false;
+  int exit_status = -1;
+  std::string out;
+  std::string err;
+};
+
+// `zpx-env --headless --target <dir>`, killed once `limit` has passed (a run that blocks on
+// what it finds must fail the test, not hang it); as nobody when `unprivileged` and root.
+BoundedRun write_bounded(const std::filesystem::path& dir, bool unprivileged = false,
+                         std::chrono::seconds limit = std::chrono::seconds(20)) {
+  TempDir outputs;
+  const std::string out_file = (outputs / "out").string();
+  const std::string err_file = (outputs / "err").string();
+  std::vector<std::string> strings = {kProgram.string(), "--headless", "--target", dir.string()};
+  std::vector<char*> argv;
+  for (std::string& s : strings) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  const int out_fd = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int err_fd = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setpgid(0, 0);
+    dup2(out_fd, 1);
+    dup2(err_fd, 2);
+    setenv("LANG", "ko_KR.UTF-8", 1);
+    if (unprivileged && geteuid() == 0) {
+      if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(125);
+    }
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(out_fd);
+  close(err_fd);
+  BoundedRun run;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      run.ended = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!run.ended) {
+    kill(-pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  run.exit_status = run.ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = read_file(out_file);
+  run.err = read_file(err_file);
+  return run;
+}
+
+struct FileMode {
+  unsigned mode;
+  uid_t owner;
+  gid_t group;
+};
+
+FileMode mode_of(const std::filesystem::path& path) {
+  struct stat facts {};
+  EXPECT_EQ(lstat(path.c_str(), &facts), 0) << path;
+  return FileMode{static_cast<unsigned>(facts.st_mode & 07777), facts.st_uid, facts.st_gid};
+}
+
+mode_t current_umask() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return mask;
+}
+
+TEST_F(FaultTest, ReplacedDocumentsAndTheirBackupsKeepTheModeAndOwnerOfTheFileBefore) {
+  chmod((dir / ".claude/settings.json").c_str(), 0600);
+  chmod((dir / "CLAUDE.md").c_str(), 0640);
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown((dir / "CLAUDE.md").c_str(), 1234, 4321), 0);
+  }
+  std::filesystem::remove(dir / "ZPX_SETUP.md");
+  const BoundedRun run = write_bounded(dir.path());
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  for (const char* name : {".claude/settings.json", ".claude/settings.json.bak"}) {
+    EXPECT_EQ(mode_of(dir / name).mode, 0600u) << name;
+  }
+  for (const char* name : {"CLAUDE.md", "CLAUDE.md.bak"}) {
+    EXPECT_EQ(mode_of(dir / name).mode, 0640u) << name;
+    if (root) {
+      EXPECT_EQ(mode_of(dir / name).owner, 1234u) << name;
+      EXPECT_EQ(mode_of(dir / name).group, 4321u) << name;
+    }
+  }
+  // Without a file before it, a document takes the default.
+  EXPECT_EQ(mode_of(dir / "ZPX_SETUP.md").mode, 0666u & ~static_cast<unsigned>(current_umask()));
+  EXPECT_EQ(read_file(dir / ".claude/settings.json.bak"), "{}\n");
+}
+
+TEST_F(FaultTest, ADocumentTheUserCannotWriteIsNotReplacedAndTheRunStopsThere) {
+  chmod((dir / "CLAUDE.md").c_str(), 0444);
+  if (geteuid() == 0) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+      ASSERT_EQ(lchown(entry.path().c_str(), kNobody, kNobody), 0);
+    }
+    ASSERT_EQ(chown(dir.path().c_str(), kNobody, kNobody), 0);
+  }
+  const BoundedRun run = write_bounded(dir.path(), true);
+  EXPECT_EQ(run.exit_status, 1) << run.err;
+  EXPECT_THAT(run.err, HasSubstr("CLAUDE.md: cannot be written (Permission denied)"));
+  EXPECT_THAT(run.out, Not(HasSubstr("작성:")));
+  EXPECT_EQ(read_file(dir / "CLAUDE.md"), "old rules\n");
+  EXPECT_EQ(mode_of(dir / "CLAUDE.md").mode, 0444u);
+  EXPECT_FALSE(std::filesystem::exists(dir / "CLAUDE.md.bak"));
+  EXPECT_EQ(read_file(dir / ".claude/settings.json"), "{}\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / ".claude/settings.json.bak"));
+}
+
+// Something at a document's place that the run must neither read nor replace; each is set up
+// at the first document, so nothing at all may be written.
+struct RefusalCase {
+  const char* name;
+  std::function<void(const std::filesystem::path& dir, const std::filesystem::path& outside)> plant;
+  const char* message;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
+
+class RefusalTest : public FaultTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(RefusalTest, StopsWithAMessageNamingTheFileAndWritesNothing) {
+  TempDir outside;
+  write_file(outside / "settings.json", "global settings\n");
+  write_file(outside / "notes.md", "outside notes\n");
+  GetParam().plant(dir.path(), outside.path());
+  const BoundedRun run = write_bounded(dir.path(), false, std::chrono::seconds(20));
+  ASSERT_TRUE(run.ended) << "the run blocked";
+  EXPECT_EQ(run.exit_status, 1) << run.err;
+  EXPECT_THAT(run.err, HasSubstr(GetParam().message));
+  EXPECT_THAT(run.out, Not(HasSubstr("작성:")));
+  for (const char* name : {"CLAUDE.md.bak", ".claude/settings.json.bak", "ZPX_SETUP.md.bak"}) {
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir / name))) << name;
+  }
+  EXPECT_EQ(read_file(dir / "ZPX_SETUP.md"), "old guide\n");
+  EXPECT_EQ(read_file(outside / "settings.json"), "global settings\n");
+  EXPECT_EQ(read_file(outside / "notes.md"), "outside notes\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside.path()),
+                          std::filesystem::directory_iterator()),
+            2);
+}
+
+void replace_with_fifo(const std::filesystem::path& path) {
+  std::filesystem::remove(path);
+  ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+}
+
+void replace_with_link(const std::filesystem::path& path, const std::filesystem::path& to) {
+  std::filesystem::remove_all(path);
+  std::filesystem::create_symlink(to, path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, RefusalTest,
+    ::testing::Values(
+        RefusalCase{"fifo",
+                    [](const auto& dir, const auto&) { replace_with_fifo(dir / "CLAUDE.md"); },
+                    "CLAUDE.md: is a named pipe (FIFO), not a regular file"},
+        RefusalCase{"link_to_a_fifo_inside",
+                    [](const auto& dir, const auto&) {
+                      replace_with_fifo(dir / "pipe");
+                      replace_with_link(dir / "CLAUDE.md", "pipe");
+                    },
+                    "CLAUDE.md: is a link to a named pipe (FIFO), not a regular file"},
+        RefusalCase{
+            "link_to_dev_zero",
+            [](const auto& dir, const auto&) { replace_with_link(dir / "CLAUDE.md", "/dev/zero"); },
+            "CLAUDE.md: is a link to /dev/zero, outside the target folder"},
+        RefusalCase{"larger_than_16_mib",
+                    [](const auto& dir, const auto&) {
+                      write_file(dir / "CLAUDE.md", std::string((16u << 20) + 1, 'x'));
+                    },
+                    "CLAUDE.md: is larger than 16 MiB"},
+        RefusalCase{"claude_folder_is_a_link",
+                    [](const auto& dir, const auto& outside) {
+                      replace_with_link(dir / ".claude", outside);
+                    },
+                    ".claude: is a link; the documents are written only inside the target folder"},
+        RefusalCase{"claude_folder_is_a_link_inside",
+                    [](const auto& dir, const auto&) {
+                      std::filesystem::create_directories(dir / "config");
+                      replace_with_link(dir / ".claude", "config");
+                    },
+                    ".claude: is a link"},
+        RefusalCase{"document_is_a_link_outside",
+                    [](const auto& dir, const auto& outside) {
+                      replace_with_link(dir / "CLAUDE.md", outside / "notes.md");
+                    },
+                    "notes.md, outside the target folder"},
+        RefusalCase{"later_document_is_a_link_outside",
+                    [](const auto& dir, const auto& outside) {
+                      replace_with_link(dir / ".claude/settings.json", outside / "settings.json");
+                    },
+                    "settings.json, outside the target folder"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FaultTest, ALinkToAFileInsideTheTargetIsReplacedByAFile) {
+  write_file(dir / "docs/rules.md", "linked rules\n");
+  std::filesystem::remove(dir / "CLAUDE.md");
+  std::filesystem::create_symlink("docs/rules.md", dir / "CLAUDE.md");
+  const BoundedRun run = write_bounded(dir.path());
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_FALSE(std::filesystem::is_symlink(dir / "CLAUDE.md"));
+  EXPECT_THAT(read_file(dir / "CLAUDE.md"), ::testing::StartsWith("# CLAUDE.md — MyProject\n"));
+  EXPECT_EQ(read_file(dir / "CLAUDE.md.bak"), "linked rules\n");
+  EXPECT_EQ(read_file(dir / "docs/rules.md"), "linked rules\n");
 }
 
 }  // namespace

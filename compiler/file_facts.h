@@ -1,0 +1,35 @@
+// What replacing a file in place needs to know of it and to give its successor: its
+// permissions and owner, whether this process may write it, and new files made like it. The
+// platform parts are in platform_posix.cpp and platform_win.cpp.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zpx {
+
+// A file's permission bits and owner as the system keeps them; on Windows only the read-only
+// attribute counts.
+struct FileOwnership {
+  unsigned mode = 0;
+  long owner = -1;
+  long group = -1;
+};
+
+// The ownership of the file at `path` (links followed), or nothing when it cannot be examined.
+std::optional<FileOwnership> ownership_of(const std::filesystem::path& path);
+
+// The system's reason why this process may not write the file at `path` in place ("Permission
+// denied", "Read-only file system"), or nothing when it may.
+std::optional<std::string> write_refusal(const std::filesystem::path& path);
+
+// Makes a new file at `path`, which must not exist yet (a link there is not followed), holding
+// `bytes`, with the permissions and, where this process may set it, the owner of `like`; with
+// the system's default permissions when `like` is nothing. Empty on success, else what failed
+// with the system's reason.
+std::string write_new_file(const std::filesystem::path& path, std::string_view bytes,
+                           const std::optional<FileOwnership>& like);
+
+}  // namespace zpx
