@@ -1,9 +1,9 @@
 #include "compiler/json_reader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <unordered_map>
 #include <utility>
@@ -317,10 +317,47 @@ class Reader {
       r = std::from_chars(first, last, unsigned_value);
       if (r.ec == std::errc() && r.ptr == last) return out = unsigned_value, true;
     }
-    // strtod needs a terminated copy; it also takes integers too large for 64 bits.
-    const std::string copy(text);
-    out = std::strtod(copy.c_str(), nullptr);
+
+    // from_chars reads the C locale's form whatever the process's locale is; strtod would
+    // stop at the point under a decimal comma.
+    double value = 0;
+    const auto r = std::from_chars(first, last, value);
+    if (r.ptr != last) return fail("invalid number");
+    if (r.ec == std::errc::result_out_of_range) value = out_of_range(text);
+    out = value;
     return true;
+  }
+
+  // What a number beyond a double's range stands for: infinity when it is too large, zero when
+  // too small, with its sign.
+  static double out_of_range(std::string_view text) {
+    const bool negative = text.front() == '-';
+    if (negative) text.remove_prefix(1);
+    const std::size_t e = text.find_first_of("eE");
+    const std::string_view mantissa = text.substr(0, e);
+    // The decimal exponent of the first significant digit, saturated far beyond any double.
+    constexpr long long kFar = 1'000'000;
+    long long exponent = 0;
+    if (e != std::string_view::npos) {
+      std::string_view digits = text.substr(e + 1);
+      const bool down = !digits.empty() && digits.front() == '-';
+      if (!digits.empty() && (digits.front() == '-' || digits.front() == '+'))
+        digits.remove_prefix(1);
+      for (const char c : digits) exponent = std::min(exponent * 10 + (c - '0'), kFar);
+      if (down) exponent = -exponent;
+    }
+    const std::size_t point = mantissa.find('.');
+    const std::string_view whole = mantissa.substr(0, point);
+    const std::size_t lead = whole.find_first_not_of('0');
+    if (lead != std::string_view::npos) {
+      exponent += static_cast<long long>(whole.size() - lead) - 1;
+    } else if (point != std::string_view::npos) {
+      const std::size_t first_digit = mantissa.find_first_not_of('0', point + 1);
+      exponent -= static_cast<long long>(
+          first_digit == std::string_view::npos ? kFar : first_digit - point);
+    }
+    const double magnitude = exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    return negative ? -magnitude : magnitude;
   }
 
   std::string_view text_;

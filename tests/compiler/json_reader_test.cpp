@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
+#include <limits>
 
 #include "compiler/error.h"
+#include "tests/support/decimal_comma_locale.h"
 
 namespace zpx {
 namespace {
@@ -63,6 +66,65 @@ TEST(JsonReaderTest, ErrorNamesContextLineAndColumn) {
     FAIL() << "no error";
   } catch (const Error& e) {
     EXPECT_STREQ(e.what(), "config/roles.json: line 3, column 3: expected ',' or '}' in an object");
+  }
+}
+
+struct NumberCase {
+  const char* name;
+  std::string text;
+  double value;
+};
+
+void PrintTo(const NumberCase& c, std::ostream* out) { *out << c.name; }
+
+// Numbers read the same in a locale with a decimal comma as in the C locale.
+class JsonNumberTest : public ::testing::TestWithParam<NumberCase> {
+ protected:
+  void SetUp() override {
+    const std::optional<std::string> locale = testing::decimal_comma_locale();
+    ASSERT_TRUE(locale.has_value()) << "no decimal-comma locale; install the locales package";
+    ASSERT_NE(std::setlocale(LC_ALL, locale->c_str()), nullptr);
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+  }
+  void TearDown() override { std::setlocale(LC_ALL, "C"); }
+};
+
+TEST_P(JsonNumberTest, ReadsTheNumberWhateverTheLocale) {
+  const std::optional<json> value = parse_json(std::string(R"({"n": )") + GetParam().text + "}");
+  ASSERT_TRUE(value.has_value()) << GetParam().text;
+  const json& n = (*value)["n"];
+  ASSERT_TRUE(n.is_number_float()) << n.dump();
+  const double expected = GetParam().value;
+  EXPECT_EQ(n.get<double>(), expected) << GetParam().text;
+  EXPECT_EQ(std::signbit(n.get<double>()), std::signbit(expected)) << GetParam().text;
+}
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, JsonNumberTest,
+    ::testing::Values(NumberCase{"fraction", "0.9", 0.9}, NumberCase{"negative", "-2.5", -2.5},
+                      NumberCase{"exponent", "1e3", 1000.0},
+                      NumberCase{"small_exponent", "-2.5E-3", -0.0025},
+                      NumberCase{"wider_than_64_bits", "123456789012345678901234",
+                                 1.2345678901234568e23},
+                      NumberCase{"too_large", "1e400", kInfinity},
+                      NumberCase{"too_large_negative", "-1.5e309", -kInfinity},
+                      NumberCase{"too_large_integer", std::string(400, '9'), kInfinity},
+                      NumberCase{"too_small", "1e-400", 0.0},
+                      NumberCase{"too_small_negative", "-0.0001e-330", -0.0},
+                      NumberCase{"huge_negative_exponent", "5e-99999999999999999999", 0.0},
+                      NumberCase{"huge_exponent", "0.5e99999999999999999999", kInfinity}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(JsonNumberTest, WritesTheNumberWhateverTheLocale) {
+  EXPECT_EQ(json(0.9).dump(), "0.9");
+  EXPECT_EQ(parse_json("[0.25, -1.5e-7]")->dump(), "[0.25,-1.5e-07]");
+}
+
+TEST(JsonReaderTest, ANumberWithSomethingAfterItIsNoNumber) {
+  for (const char* text : {"1.", "1e", "-", "01", "1.5.2", "0x10", "1,5", "+1", ".5"}) {
+    EXPECT_FALSE(parse_json(text).has_value()) << text;
   }
 }
 
