@@ -144,6 +144,15 @@ void BM_Merge(benchmark::State& state) {
 }
 BENCHMARK(BM_Merge)->Arg(10)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// One hexadecimal literal of `digits` digits: the YAML module must stay linear in it.
+void BM_LongHexLiteral(benchmark::State& state) {
+  load_yaml_module(ZPX_TOLBRIN_PATH);
+  const std::string text =
+      "n: 0x" + std::string(static_cast<std::size_t>(state.range(0)), 'f') + "\n";
+  timed(state, "load_yaml hex literal (x digits)", [&] { return load_yaml(text, "bench"); });
+}
+BENCHMARK(BM_LongHexLiteral)->Arg(1000)->Arg(300000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -80,10 +80,29 @@ std::string to_decimal(std::string_view digits, unsigned base) {
   return out;
 }
 
+// Beyond this many bits a number is past the largest double, which the program reads every
+// integer wider than 64 bits as: it is infinite there, however many more digits follow.
+constexpr std::size_t kDoubleBits = 1024;
+
+std::size_t bit_length(std::string_view digits, unsigned base) {
+  const unsigned bits_per_digit = base == 16 ? 4 : 3;
+  unsigned first = digit_value(digits.front(), base);
+  std::size_t bits = 0;
+  while (first != 0) {
+    ++bits;
+    first >>= 1;
+  }
+  return bits + (digits.size() - 1) * bits_per_digit;
+}
+
 std::optional<std::string> integer_json(std::string_view text) {
   for (const Radix& radix : kRadixes) {
     if (text.starts_with(radix.prefix) && all_digits(text.substr(2), radix.base)) {
-      return to_decimal(text.substr(2), radix.base);
+      const std::string_view digits = without_leading_zeros(text.substr(2));
+      // The conversion costs the square of the length; past a double's range its result is
+      // known without it.
+      if (bit_length(digits, radix.base) > kDoubleBits) return std::string("Infinity");
+      return to_decimal(digits, radix.base);
     }
   }
   bool negative = text.starts_with('-');
