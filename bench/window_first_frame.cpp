@@ -1,0 +1,114 @@
+// window_first_frame PROGRAM RUNS: the packaged program's start to its first drawn frame, on
+// the display named by DISPLAY (Xvfb). The clock stops when the banner's coloured band shows in
+// the window's pixels; each run is then closed through its close box. Prints min/median/max ms.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string title_of(Display* d, Window w) {
+  char* name = nullptr;
+  std::string t;
+  if (XFetchName(d, w, &name) && name) t = name;
+  if (name) XFree(name);
+  return t;
+}
+
+Window find_window(Display* d, const char* title) {
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned n = 0;
+  Window found = 0;
+  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n)) return 0;
+  for (unsigned i = 0; i < n && !found; ++i) {
+    XWindowAttributes a;
+    if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable &&
+        title_of(d, children[i]) == title) {
+      found = children[i];
+    }
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+// The band's colours somewhere in the banner's right half.
+bool band_drawn(Display* d, Window w) {
+  XErrorHandler old = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  XImage* img = XGetImage(d, w, 600, 30, 200, 40, AllPlanes, ZPixmap);
+  XSetErrorHandler(old);
+  if (!img) return false;
+  bool seen = false;
+  for (int y = 0; y < img->height && !seen; y += 2) {
+    for (int x = 0; x < img->width && !seen; x += 2) {
+      const unsigned long p = XGetPixel(img, x, y);
+      // The band runs from the accent to the second accent: little red, much green and blue.
+      seen = ((p >> 16) & 0xff) < 0x70 && ((p >> 8) & 0xff) > 0xa0 && (p & 0xff) > 0xa0;
+    }
+  }
+  XDestroyImage(img);
+  return seen;
+}
+
+void close_box(Display* d, Window w) {
+  XEvent e;
+  std::memset(&e, 0, sizeof e);
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  XSendEvent(d, w, False, NoEventMask, &e);
+  XFlush(d);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: window_first_frame PROGRAM [RUNS]\n");
+    return 2;
+  }
+  const int runs = argc > 2 ? std::atoi(argv[2]) : 20;
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) {
+    std::fprintf(stderr, "window_first_frame: no display\n");
+    return 1;
+  }
+  std::vector<double> ms;
+  for (int i = 0; i < runs; ++i) {
+    char* args[] = {argv[1], nullptr};
+    const auto t0 = Clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[1], nullptr, nullptr, args, environ) != 0) return 1;
+    Window w = 0;
+    while (Clock::now() - t0 < std::chrono::seconds(10)) {
+      if (!w) w = find_window(d, "OstrelTolbrin");
+      if (w && band_drawn(d, w)) break;
+    }
+    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    if (getenv("ZPX_BENCH_VERBOSE"))
+      std::fprintf(stderr, "run %d: %.1f ms, window %lx\n", i, ms.back(), w);
+    if (w) close_box(d, w);
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }
+  std::sort(ms.begin(), ms.end());
+  std::printf("first frame: min %.1f ms, median %.1f ms, max %.1f ms (%d runs)\n", ms.front(),
+              ms[ms.size() / 2], ms.back(), runs);
+  XCloseDisplay(d);
+  return 0;
+}

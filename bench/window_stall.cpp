@@ -1,0 +1,112 @@
+// window_stall FAKES_DIR: the event loop's longest stall, in the real main window, while an
+// analysis runs (the fake tools of FAKES_DIR answer after 0.5 s each) and while Generate
+// compiles and writes. A 1 ms timer notes every gap between its ticks.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+#include "app/gui/dialogs.h"
+#include "app/gui/dpi.h"
+#include "app/gui/main_window.h"
+#include "app/gui/pill_button.h"
+#include "app/gui/text_area.h"
+#include "compiler/resource_base.h"
+#include "compiler/yaml_module.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Quiet : public zpx::gui::Dialogs {
+ public:
+  void info(QWidget*, const QString&, const QString&) override {}
+  void warning(QWidget*, const QString&, const QString&) override {}
+  void error(QWidget*, const QString&, const QString&) override {}
+  QString choose_directory(QWidget*) override { return {}; }
+  bool open_url(const QString&) override { return false; }
+};
+
+// The longest gap between ticks while `body` runs the event loop.
+template <typename Body>
+double longest_stall(Body body) {
+  QElapsedTimer clock;
+  clock.start();
+  qint64 last = clock.elapsed();
+  qint64 worst = 0;
+  QTimer timer;
+  timer.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    const qint64 now = clock.elapsed();
+    worst = std::max(worst, now - last);
+    last = now;
+  });
+  timer.start(1);
+  body();
+  timer.stop();
+  return static_cast<double>(worst);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: window_stall FAKES_DIR\n");
+    return 2;
+  }
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  const fs::path work = fs::temp_directory_path() / ("zpx-stall-" + std::to_string(getpid()));
+  fs::create_directories(work / "bin");
+  fs::create_directories(work / "target");
+  const std::string answer =
+      R"({"platform":"game","backend":true,"name":"Bench","summary":"s","emphasis":["a","b"],)"
+      R"("coverage":[{"focus":"a","verdict":"gap","fix":"f","blocks":true}]})";
+  for (const char* tool : {"codex", "claude"}) {
+    fs::copy_file(fs::path(argv[1]) / tool, work / "bin" / tool);
+    fs::create_directories(work / "ctl" / tool);
+    std::ofstream(work / "ctl" / tool / "stdout") << answer;
+    std::ofstream(work / "ctl" / tool / "sleep") << "0.5";
+  }
+  setenv("PATH", ((work / "bin").string() + ":/usr/bin:/bin").c_str(), 1);
+  setenv("ZPX_FAKE_DIR", (work / "ctl").c_str(), 1);
+
+  zpx::gui::use_screen_pixels();
+  QApplication app(argc, argv);
+  zpx::compiler::settle_resource_base({ZPX_SOURCE_DIR, zpx::compiler::Layout::source_tree});
+  zpx::compiler::load_yaml_module(ZPX_TOLBRIN_PATH);
+  Quiet dialogs;
+  zpx::gui::MainWindow w("ko", "ko", dialogs);
+  w.show();
+  for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
+
+  double analysis = 0;
+  double generate = 0;
+  for (int round = 0; round < 5; ++round) {
+    w.description()->setPlainText("a roguelike with a leaderboard");
+    analysis = std::max(analysis, longest_stall([&] {
+                          w.analyze();
+                          while (!w.analyze_button()->enabled()) {
+                            QApplication::processEvents(QEventLoop::AllEvents, 5);
+                          }
+                        }));
+    w.target_field()->setText(QString::fromStdString((work / "target").string()));
+    generate = std::max(generate, longest_stall([&] {
+                          QTimer::singleShot(5, &w, [&] { w.generate(); });
+                          QElapsedTimer t;
+                          t.start();
+                          while (t.elapsed() < 60)
+                            QApplication::processEvents(QEventLoop::AllEvents, 5);
+                        }));
+  }
+  std::printf("longest stall over 5 rounds: during an analysis %.0f ms, around Generate %.0f ms\n",
+              analysis, generate);
+  fs::remove_all(work);
+  return 0;
+}
