@@ -8,7 +8,17 @@ namespace {
 void append_text(std::string& out, const std::string& text) {
   static constexpr char kHex[] = "0123456789abcdef";
   out += '"';
-  for (const char c : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    // DEL and the C1 controls (C2 80 to C2 9F) need no escape in JSON but would reach the
+    // terminal raw; an AI answer is printed, so they are replaced.
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == 0x7F ||
+        (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F)) {
+      out += "\uFFFD";
+      if (byte == 0xC2) ++i;
+      continue;
+    }
     switch (c) {
       case '"':
         out += "\\\"";

@@ -114,7 +114,7 @@ json _merge_coverage(const json& from_codex, const json& from_claude) {
       sa = _severity(&va);
       sb = _severity(&vb);
     } catch (const Error& e) {
-      throw Error("coverage answers for the focus \"" + key + "\": " + e.what());
+      throw Error("coverage answers for the focus \"" + controls_replaced(key) + "\": " + e.what());
     }
     const json& taken = sa >= sb ? *c : *d;
     const std::string conflict = "codex=" + verdict_text(va) + ", claude=" + verdict_text(vb);

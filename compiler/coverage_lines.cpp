@@ -1,8 +1,14 @@
 #include "compiler/documents.h"
+#include "compiler/text.h"
 #include "compiler/value.h"
 
 namespace zpx::compiler {
 namespace {
+
+// The members come from an AI tool's answer: shown without the controls they may hold.
+std::string shown(const json& item, std::string_view key) {
+  return controls_replaced(member_text(item, key));
+}
 
 constexpr Bilingual DISAGREEMENT = {"교차검증 불일치", "cross-check disagreement"};
 constexpr Bilingual CONSERVATIVE_PICK = {"보수적 채택", "conservative pick"};
@@ -14,9 +20,9 @@ std::string verdict_part(const json& item, std::string_view lang) {
   const json* verdict = member(item, "verdict");
   const std::optional<CoverageVerdict> row =
       verdict == nullptr ? std::nullopt : coverage_verdict(*verdict, lang);
-  const std::string label = row ? std::string(row->label) : member_text(item, "verdict");
+  const std::string label = row ? std::string(row->label) : shown(item, "verdict");
   const std::string_view icon = row ? row->icon : OTHER_VERDICT_ICON;
-  return std::string(icon) + " " + member_text(item, "focus") + " — " + label;
+  return std::string(icon) + " " + shown(item, "focus") + " — " + label;
 }
 
 // Only an explicit false is a disagreement; null means one tool alone named the focus.
@@ -24,24 +30,24 @@ std::string disagreement_part(const json& item, std::string_view lang) {
   const json* agree = member(item, "agree");
   if (agree == nullptr || !agree->is_boolean() || agree->get<bool>()) return "";
   return "  " + std::string(GAP_ICON) + std::string(DISAGREEMENT.in(lang)) + "(" +
-         member_text(item, "conflict") + " → " + std::string(CONSERVATIVE_PICK.in(lang)) + ")";
+         shown(item, "conflict") + " → " + std::string(CONSERVATIVE_PICK.in(lang)) + ")";
 }
 
 // The blocks marker only ever stands beside a fix.
 std::string fix_part(const json& item, std::string_view lang) {
   const json* verdict = member(item, "verdict");
   if (verdict == nullptr || !is_text(*verdict, "gap") || !member_set(item, "fix")) return "";
-  std::string part = std::string(FIX_LINE_START) + std::string(RESOLVE_WORD.in(lang)) + ": " +
-                     member_text(item, "fix");
+  std::string part =
+      std::string(FIX_LINE_START) + std::string(RESOLVE_WORD.in(lang)) + ": " + shown(item, "fix");
   if (member_set(item, "blocks")) part += " " + std::string(BLOCKS_MARKER.in(lang));
   return part;
 }
 
 std::string coverage_line(const json& item, std::string_view lang) {
   std::string line = verdict_part(item, lang);
-  if (member_set(item, "by")) line += " (" + member_text(item, "by") + ")";
+  if (member_set(item, "by")) line += " (" + shown(item, "by") + ")";
   line += disagreement_part(item, lang);
-  if (member_set(item, "note")) line += " · " + member_text(item, "note");
+  if (member_set(item, "note")) line += " · " + shown(item, "note");
   line += fix_part(item, lang);
   return line;
 }

@@ -28,6 +28,11 @@ TextPosition position_of(std::string_view text, std::size_t offset);
 std::string_view trim(std::string_view text);
 std::string_view trim_end(std::string_view text);
 
+// Every control character (C0 and C1, DEL) replaced by U+FFFD, line feeds and tabs included:
+// for text from outside (an AI tool's answer) about to be printed or written, where such
+// characters would steer a terminal, overwrite a line or start a fake one.
+std::string controls_replaced(std::string_view text);
+
 // Every occurrence of `from` replaced by `to`, in one pass from the left.
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to);
 

@@ -40,8 +40,10 @@ const Case kCases[] = {
      R"({"s": "q\" b\\ n\n r\r t\t b\b f\f /"})"},
     {"OtherControlCharacters", R"({"s":"\u0000\u0001\u001f\u001F\u000b"})",
      R"({"s": "\u0000\u0001\u001f\u001f\u000b"})"},
-    {"DeleteAndNonAsciiUnchanged", "{\"s\":\"\x7f é 한 😀 \\u00e9 \\ud83d\\ude00\"}",
-     "{\"s\": \"\x7f é 한 😀 é 😀\"}"},
+    // DEL and the C1 controls would reach a terminal raw, so they are replaced.
+    {"DeleteAndC1Replaced", "{\"s\":\"\x7f \\u0085 \\u009b \xc2\x9b \\u00a0\"}",
+     "{\"s\": \"\uFFFD \uFFFD \uFFFD \uFFFD \u00a0\"}"},
+    {"NonAsciiUnchanged", "{\"s\":\"é 한 😀 \\u00e9 \\ud83d\\ude00\"}", "{\"s\": \"é 한 😀 é 😀\"}"},
     {"EscapedMemberName", R"({"a\"b\n":1})", R"({"a\"b\n": 1})"},
     {"Integers",
      R"({"a":0,"b":-7,"c":9223372036854775807,"d":-9223372036854775808,"e":18446744073709551615})",

@@ -93,7 +93,8 @@ TEST(DescribeTest, PrintsTheInferenceAndTheMergedCoverageAndWritesThem) {
       ::testing::ElementsAre(
           "커버리지 점검 (갭 2개):",
           // The item claude gave is the more severe, so its untrimmed focus stands.
-          "  ⚠️  결제  — 갭 — 스킬 필요  ⚠️교차검증 불일치(codex=role, claude=gap "
+          "  ⚠️  결제  — 갭 — 스킬 필요  ⚠️교차검증 불일치(codex=role, "
+          "claude=gap "
           "→ "
           "보수적 "
           "채택) · c",
@@ -230,6 +231,53 @@ TEST(DescribeTest, AMergeItCannotTakeEndsWithStatusOneBeforeWriting) {
   EXPECT_TRUE(std::filesystem::is_empty(target.path()));
 }
 
+// A byte that would steer a terminal or break a line: a C0 control but the line feed, DEL,
+// or the first byte of a C1 control.
+std::optional<std::size_t> steering_byte(const std::string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if ((c < 0x20 && c != '\n') || c == 0x7F ||
+        (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F)) {
+      return i;
+    }
+  }
+  return std::nullopt;
+}
+
+TEST(DescribeTest, ControlsInAToolsAnswerReachNeitherTheTerminalNorTheDocuments) {
+  FakeTools fakes({"codex"});
+  fakes.answer("codex",
+               R"({"platform":"web","name":"Pwn\u001b]0;PWNED\u0007","emphasis":["login"],)"
+               R"("coverage":[{"focus":"login\u001b]0;PWNED\u0007\u001b[2J","verdict":"gap",)"
+               R"("by":"\u009b31m","note":"x\rFAKE LINE","fix":"a\nb\u007f","blocks":true}]})");
+  TempDir target;
+  const auto run = zpx_env({"--headless", "--describe", "웹", "--target", target.path().string()});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(steering_byte(run.out), std::nullopt) << run.out;
+  EXPECT_THAT(
+      run.out,
+      HasSubstr(
+          "  ⚠️ login\uFFFD]0;PWNED\uFFFD\uFFFD[2J — 갭 — 스킬 필요 (\uFFFD31m) · "
+          "x\uFFFDFAKE LINE\n     → 해소: a\uFFFDb\uFFFD [착수 차단]\n"));
+  for (const char* name : {"CLAUDE.md", ".claude/settings.json", "ZPX_SETUP.md"}) {
+    const std::string text = read_file(target / name);
+    EXPECT_EQ(steering_byte(text), std::nullopt) << name;
+  }
+  EXPECT_THAT(read_file(target / "ZPX_SETUP.md"), StartsWith("# Pwn\uFFFD]0;PWNED\uFFFD — "));
+}
+
+TEST(DescribeTest, ControlsInAFocusDoNotReachTheMergeErrorMessage) {
+  FakeTools fakes;
+  fakes.answer(
+      "codex",
+      R"({"platform":"game","emphasis":["a"],"coverage":[{"focus":"a\u001b[2J","verdict":[1]}]})");
+  fakes.answer("claude", R"({"coverage":[{"focus":"a\u001b[2J","verdict":"gap\u009b"}]})");
+  const auto run = zpx_env({"--headless", "--describe", "게임"});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_THAT(run.err, HasSubstr("a\uFFFD[2J"));
+  EXPECT_EQ(steering_byte(run.err), std::nullopt) << run.err;
+}
+
 extern "C" char** environ;
 
 // The describe branch in its own process, without waiting for it.
@@ -255,11 +303,15 @@ TEST(DescribeTest, InterruptingTheWaitEndsTheToolAndWhatItStarted) {
     fakes.set("codex", "spawn");
     const pid_t program = start_describe();
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!fakes.has_recorded("codex", "grandchild.pid") &&
-           std::chrono::steady_clock::now() < give_up) {
+    // The shell creates the file before it writes the number and its line feed.
+    const auto written = [&] {
+      return fakes.has_recorded("codex", "grandchild.pid") &&
+             fakes.recorded("codex", "grandchild.pid").ends_with('\n');
+    };
+    while (!written() && std::chrono::steady_clock::now() < give_up) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    ASSERT_TRUE(fakes.has_recorded("codex", "grandchild.pid"));
+    ASSERT_TRUE(written());
     const long tool = std::stol(fakes.recorded("codex", "pid"));
     const long grandchild = std::stol(fakes.recorded("codex", "grandchild.pid"));
     ASSERT_EQ(::kill(program, signal), 0);
@@ -340,7 +392,7 @@ TEST(DescribeTest, AToolThatAsksOnTheTerminalFailsAtOnceAndTheNextToolAnswers) {
   fakes.answer("claude", R"({"platform":"app"})");
   const TerminalRun run = run_on_terminal({"--headless", "--describe", "앱", "--no-coverage"},
                                           std::chrono::seconds(30));
-  if (!run.ended && fakes.ran("codex")) {
+  if (!run.ended && fakes.ran("codex") && fakes.recorded("codex", "pid").ends_with('\n')) {
     // A tool stopped in the background of the terminal would wait for the time limit.
     kill(-static_cast<pid_t>(std::stol(fakes.recorded("codex", "pid"))), SIGKILL);
   }

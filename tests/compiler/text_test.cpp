@@ -58,4 +58,12 @@ TEST(ReplaceTest, IsOnePassFromTheLeft) {
 }
 
 }  // namespace
+TEST(ControlsTest, EveryControlBecomesTheReplacementCharacter) {
+  EXPECT_EQ(controls_replaced("a\x1b]0;t\x07\r\n\tz"), "a\uFFFD]0;t\uFFFD\uFFFD\uFFFD\uFFFDz");
+  EXPECT_EQ(controls_replaced("\x7f\u0080\u009f\u00a0é한😀"), "\uFFFD\uFFFD\uFFFD\u00a0é한😀");
+  EXPECT_EQ(controls_replaced(std::string("\0x", 2)), "\uFFFDx");
+  // A lone C2 at the end is no control; it stays for the decoder's judgement.
+  EXPECT_EQ(controls_replaced("\xC2"), "\xC2");
+}
+
 }  // namespace zpx

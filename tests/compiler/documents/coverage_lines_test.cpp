@@ -99,6 +99,17 @@ INSTANTIATE_TEST_SUITE_P(
                    "⚠️ C — gap — needs a skill"
                    "  ⚠️cross-check disagreement(c → conservative pick)"
                    "\n     → resolve: f [BLOCKS START]"}},
+        LinesCase{"controls_from_the_tool_become_replacement_characters",
+                  R"([{"focus": "a\u001b[2J", "verdict": "x\u0007", "by": "\u009b1m",
+                       "note": "n\rFAKE", "agree": false, "conflict": "c\n"}])",
+                  "ko",
+                  {"• a\uFFFD[2J — x\uFFFD (\uFFFD1m)  ⚠️교차검증 불일치(c\uFFFD → 보수적 "
+                   "채택)"
+                   " · n\uFFFDFAKE"}},
+        LinesCase{"a_fix_keeps_its_own_line_but_no_line_feed_of_its_own",
+                  R"([{"focus": "f", "verdict": "gap", "fix": "a\nb\u007f"}])",
+                  "ko",
+                  {"⚠️ f — 갭 — 스킬 필요\n     → 해소: a\uFFFDb\uFFFD"}},
         LinesCase{"capital_en_is_korean",
                   R"([{"focus": "A", "verdict": "gap", "fix": "f", "blocks": true}])",
                   "EN",
