@@ -26,6 +26,7 @@
 #include "app/gui/text_area.h"
 #include "app/gui/theme.h"
 #include "app/gui/update_banner.h"
+#include "compiler/display_names.h"
 #include "compiler/documents.h"
 #include "compiler/value.h"
 #include "update/version.h"
@@ -302,7 +303,7 @@ void MainWindow::preview(bool append) {
   for (const compiler::RoleEntry& role : result.roles) {
     const auto label = english ? compiler::label_of(compiler::DOM_LBL_EN, role.domain)
                                : compiler::label_of(compiler::DOM_LBL, role.domain);
-    put("  " + display_text(role.icon) + " " + display_text(role.name) + " ", {"title"});
+    put("  " + display_text(role.icon) + " " + compiler::role_name(role, uilang_) + " ", {"title"});
     put("(" + std::string(label.value_or(role.domain)) + ") — " +
             std::to_string(role.skills.size()) + tr("skills_suffix") + "\n",
         {"muted"});

@@ -428,3 +428,15 @@ TEST_F(MainWindowTest, OnlyTheResultCardGrowsWithTheWindow) {
 
 }  // namespace
 }  // namespace zpx::gui
+
+namespace zpx::gui {
+namespace {
+
+TEST_F(MainWindowTest, TheEnglishPreviewNamesTheRolesInEnglishAndTheKoreanOneInKorean) {
+  FakeTools none(testing::kNoTools);
+  EXPECT_EQ(tags_of(*open("en"), "  🧭 Product Manager "), Tags{"title"});
+  EXPECT_EQ(tags_of(*open("ko"), "  🧭 기획·PM "), Tags{"title"});
+}
+
+}  // namespace
+}  // namespace zpx::gui
