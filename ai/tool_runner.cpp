@@ -11,8 +11,33 @@
 namespace zpx::ai {
 namespace {
 
+// CR LF and lone CR to LF, in place: the text may be tens of megabytes.
+void normalize_in_place(std::string& text) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      text[kept++] = '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      text[kept++] = text[i];
+    }
+  }
+  text.resize(kept);
+}
+
 std::string decoded(std::string_view bytes) {
-  return normalize_line_ends(decode_utf8_lenient(bytes));
+  std::string text = decode_utf8_lenient(bytes);
+  normalize_in_place(text);
+  return text;
+}
+
+// The answer text of a finished run, each stream's bytes let go once decoded.
+std::string answer_of(ProcessOutput output) {
+  std::string text = decoded(output.out);
+  std::string().swap(output.out);
+  text += '\n';
+  text += decoded(output.err);
+  return text;
 }
 
 }  // namespace
@@ -32,10 +57,9 @@ std::optional<json> _run_one(std::string_view tool, std::string_view prompt,
     const std::optional<std::string> program = find_tool(row->tool);
     if (!program) return std::nullopt;
     const std::vector<std::string> args(row->args.begin(), row->args.end());
-    const std::optional<ProcessOutput> output =
-        run_process(*program, args, prompt, row->tool, settings);
+    std::optional<ProcessOutput> output = run_process(*program, args, prompt, row->tool, settings);
     if (!output) return std::nullopt;
-    return _last_json(answer_text(output->out, output->err));
+    return _last_json(answer_of(std::move(*output)));
   } catch (const std::exception&) {
     return std::nullopt;
   }
