@@ -265,6 +265,19 @@ TEST_F(DataFailureTest, WithoutTheRegistryRolesComeOutAllTheSame) {
   EXPECT_EQ(after.out, before.out);
 }
 
+TEST_F(DataFailureTest, AHexadecimalLiteralOfThousandsOfDigitsIsReadAtOnce) {
+  const auto before = zpx_env({"--headless"}, copy / "zpx-env");
+  std::string rules = read_file(copy / "config/rules.yaml");
+  const std::size_t at = rules.find("\nrules:\n");
+  ASSERT_NE(at, std::string::npos);
+  // A key the loader passes over; converting its digits one by one took seconds.
+  rules.insert(at + 1, "limit: 0x" + std::string(300000, 'f') + "\n");
+  zpx::testing::write_file(copy / "config/rules.yaml", rules);
+  const auto after = zpx_env({"--headless"}, copy / "zpx-env");
+  EXPECT_EQ(after.exit_status, 0) << after.err;
+  EXPECT_EQ(after.out, before.out);
+}
+
 TEST(CliFailureTest, AnUnwritableTargetEndsWithStatusOneNamingTheFile) {
   if (geteuid() == 0) {
     // Permissions do not stop root: a file where the folder should be does.
