@@ -35,16 +35,17 @@ std::optional<ProcessOutput> run(const std::string& program, const std::vector<s
 
   QStringList arguments;
   for (const std::string& arg : args) arguments << QString::fromStdString(arg);
+  // Emptied as output arrives, inside the waits below, so QProcess never holds more than a
+  // read. Declared first: the process may still report output while it is destroyed.
+  TailBuffer out(settings.output_limit);
+  TailBuffer err(settings.output_limit);
   // Created here, in the thread that waits on it, and without a parent.
   QProcess process;
   process.setProgram(QString::fromStdString(program));
   process.setArguments(arguments);
   process.setProcessChannelMode(QProcess::SeparateChannels);
   process.setCreateProcessArgumentsModifier(
-      [](QProcess::CreateProcessArguments* arguments) { arguments->flags |= CREATE_NO_WINDOW; });
-  // Emptied as it arrives, inside the waits below, so QProcess never holds more than a read.
-  TailBuffer out(settings.output_limit);
-  TailBuffer err(settings.output_limit);
+      [](QProcess::CreateProcessArguments* create) { create->flags |= CREATE_NO_WINDOW; });
   QObject::connect(&process, &QProcess::readyReadStandardOutput,
                    [&] { out.append(process.readAllStandardOutput().toStdString()); });
   QObject::connect(&process, &QProcess::readyReadStandardError,
