@@ -1,6 +1,7 @@
 #include "app/gui/font.h"
 
 #include <QFontDatabase>
+#include <QHash>
 #include <QRawFont>
 
 #include "app/gui/palette.h"
@@ -24,13 +25,22 @@ const char32_t TEXT_CHARS[] = {U'가', U'힣', U'0', U'9', U'●', U'○', U'◐
 // A character only emoji fonts have, to tell a colour emoji font that is really installed.
 constexpr char32_t EMOJI_PROBE = U'🚀';
 
+// One raw font per family: opening a font's file is the cost of every probe.
+const QRawFont& raw_font(const QString& family) {
+  static QHash<QString, QRawFont> opened;
+  auto it = opened.find(family);
+  if (it == opened.end()) it = opened.insert(family, QRawFont::fromFont(QFont(family)));
+  return *it;
+}
+
 bool covers(const QString& family, char32_t c) {
-  return QRawFont::fromFont(QFont(family)).supportsCharacter(static_cast<uint>(c));
+  return raw_font(family).supportsCharacter(static_cast<uint>(c));
 }
 
 int coverage(const QString& family) {
+  const QRawFont& raw = raw_font(family);
   int n = 0;
-  for (char32_t c : TEXT_CHARS) n += covers(family, c) ? 1 : 0;
+  for (char32_t c : TEXT_CHARS) n += raw.supportsCharacter(static_cast<uint>(c)) ? 1 : 0;
   return n;
 }
 
@@ -38,13 +48,14 @@ QString pick_text_family(const QStringList& installed) {
   if (installed.contains(QString::fromUtf8(FONT.data(), FONT.size()))) {
     return QString::fromUtf8(FONT.data(), FONT.size());
   }
+  // The known Korean text fonts first; only without any of them are all installed fonts
+  // probed, since opening every CJK family costs more than the rest of the start.
   QStringList candidates;
   for (const QString& f : KOREAN_TEXT_FONTS) {
     if (installed.contains(f)) candidates.append(f);
   }
-  for (const QString& f : installed) {
-    if (!candidates.contains(f) && !COLOUR_EMOJI_FONTS.contains(f) &&
-        !QFontDatabase::isFixedPitch(f) &&
+  for (const QString& f : candidates.isEmpty() ? installed : QStringList()) {
+    if (!COLOUR_EMOJI_FONTS.contains(f) && !QFontDatabase::isFixedPitch(f) &&
         QFontDatabase::writingSystems(f).contains(QFontDatabase::Korean)) {
       candidates.append(f);
     }
