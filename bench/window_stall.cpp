@@ -3,6 +3,7 @@
 // compiles and writes. A 1 ms timer notes every gap between its ticks.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -105,6 +106,7 @@ int main(int argc, char** argv) {
                             QApplication::processEvents(QEventLoop::AllEvents, 5);
                         }));
   }
+  std::printf("status after the last analysis: %s\n", qPrintable(w.status_line()->text()));
   std::printf("longest stall over 5 rounds: during an analysis %.0f ms, around Generate %.0f ms\n",
               analysis, generate);
   fs::remove_all(work);
