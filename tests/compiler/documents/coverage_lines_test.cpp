@@ -103,8 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
                   R"([{"focus": "a\u001b[2J", "verdict": "x\u0007", "by": "\u009b1m",
                        "note": "n\rFAKE", "agree": false, "conflict": "c\n"}])",
                   "ko",
-                  {"• a\uFFFD[2J — x\uFFFD (\uFFFD1m)  ⚠️교차검증 불일치(c\uFFFD → 보수적 "
-                   "채택)"
+                  {"• a\uFFFD[2J — x\uFFFD (\uFFFD1m)"
+                   "  ⚠️교차검증 불일치(c\uFFFD → 보수적 채택)"
                    " · n\uFFFDFAKE"}},
         LinesCase{"a_fix_keeps_its_own_line_but_no_line_feed_of_its_own",
                   R"([{"focus": "f", "verdict": "gap", "fix": "a\nb\u007f"}])",
