@@ -1,0 +1,43 @@
+// Replacing the program folder with the published package: download, checks, extraction, the
+// update script and its detached start. No widget; needs only that a QCoreApplication exists.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "compiler/json.h"
+
+namespace zpx::update {
+
+// Where an update goes: the running program's folder (absolute, links resolved), its
+// executable's file name as started, the system's temporary folder; and the public key.
+struct UpdateTarget {
+  std::filesystem::path program_folder;
+  std::string executable_name;
+  std::filesystem::path temp_folder;
+  std::string public_key;  // base64 Ed25519, empty: no signature needed
+  // PEM certificates trusted instead of the system's; empty: the system's (tests only).
+  std::string trusted_ca_pem;
+};
+
+// The real one; public_key from the build setting ZPX_UPDATE_PUBLIC_KEY. Fails with zpx::Error
+// when the program cannot tell where it lies.
+UpdateTarget running_program();
+
+// Bytes received so far and the total (-1 when the server gives no length); called on the
+// calling thread.
+using DownloadProgress = std::function<void(std::int64_t received, std::int64_t total)>;
+
+// Downloads the package of `manifest` (its url, sha256 and signature members), checks it,
+// extracts it, writes the update script and starts it detached, then returns. Creates its own
+// network manager on the calling thread. Fails with zpx::Error, whose text is what the warning
+// dialog shows; nothing is cleaned up.
+void do_update(const json& manifest, const DownloadProgress& progress = {},
+               const UpdateTarget& target = running_program());
+
+// The package address: the manifest's url unless absent, null or empty, else UPDATE_ZIP_URL.
+std::string package_url(const json& manifest);
+
+}  // namespace zpx::update
