@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
   zpx::compiler::settle_resource_base({ZPX_SOURCE_DIR, zpx::compiler::Layout::source_tree});
   zpx::compiler::load_yaml_module(ZPX_TOLBRIN_PATH);
   Quiet dialogs;
-  zpx::gui::MainWindow w("ko", "ko", dialogs);
+  zpx::gui::MainWindow w("ko", "ko", dialogs, zpx::gui::no_update_driver());
   w.show();
   for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
 

@@ -97,7 +97,8 @@ void fill_with(QWidget* w, Colour colour) {
 
 }  // namespace
 
-MainWindow::MainWindow(std::string ui_lang, std::string output_lang, Dialogs& dialogs)
+MainWindow::MainWindow(std::string ui_lang, std::string output_lang, Dialogs& dialogs,
+                       UpdateDriver update)
     : dialogs_(dialogs), uilang_(std::move(ui_lang)) {
   // Qt turns points into pixels by the screen's logical DPI itself (see dpi.h), so the scale is
   // all that is left to settle here.
@@ -125,7 +126,7 @@ MainWindow::MainWindow(std::string ui_lang, std::string output_lang, Dialogs& di
 
   hero_ = new HeroBanner(outer_, QString::fromLatin1(update::VERSION), glyph_, uilang_, sc_);
   outer_layout_->addWidget(hero_);
-  _update_banner_place(*this);
+  _update_banner_place(*this, std::move(update));
 
   build_project_card();
   build_profile_card();
@@ -224,6 +225,9 @@ void MainWindow::build_result_card() {
   panel_->setTabChangesFocus(true);
   // Output to read and copy from; Tab passes it by.
   panel_->setFocusPolicy(Qt::ClickFocus);
+  // Where the window is too short for everything (the update banner on a small screen), the
+  // panel gives up its lines, so that no card above or below it is cut.
+  panel_->setMinimumHeight(24);
   make_result_tags(panel_);
   v->addWidget(panel_, 1);
 

@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include "app/gui/string_table.h"
+#include "app/gui/update_banner.h"
 #include "compiler/json.h"
 #include "compiler/types.h"
 
@@ -28,7 +29,6 @@ namespace zpx::gui {
 class Dialogs;
 class HeroBanner;
 class PillButton;
-class RoundedCard;
 class TextArea;
 
 // What the window remembers between actions.
@@ -42,7 +42,9 @@ class MainWindow : public QWidget {
   // icon, glyph, outer frame, state, UI language, hero banner, the three cards and the footer,
   // then the first preview. `ui_lang` is the UI language, `output_lang` the language
   // selector's first value. Fails with what the first preview fails with.
-  MainWindow(std::string ui_lang, std::string output_lang, Dialogs& dialogs);
+  // `update` is how the update banner checks and installs.
+  MainWindow(std::string ui_lang, std::string output_lang, Dialogs& dialogs,
+             UpdateDriver update = system_update_driver());
 
   double scale() const { return sc_; }
   const std::string& ui_lang() const { return uilang_; }
@@ -91,6 +93,9 @@ class MainWindow : public QWidget {
   RoundedCard* result_card() const { return result_card_; }
   QWidget* footer() const { return footer_; }
   const std::optional<QImage>& glyph() const { return glyph_; }
+  Dialogs& dialogs() const { return dialogs_; }
+  UpdateBanner* update_banner() const { return update_banner_; }
+  void set_update_banner(UpdateBanner* banner) { update_banner_ = banner; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -109,6 +114,7 @@ class MainWindow : public QWidget {
   WindowState state_;
   std::optional<QImage> glyph_;
 
+  UpdateBanner* update_banner_ = nullptr;
   QWidget* outer_ = nullptr;
   QVBoxLayout* outer_layout_ = nullptr;
   HeroBanner* hero_ = nullptr;

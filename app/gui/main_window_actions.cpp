@@ -1,5 +1,6 @@
 // The actions of the main window: Analyze, Apply pasted, Generate, and showing an answer.
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 #include <QApplication>
@@ -9,7 +10,7 @@
 #include <QPointer>
 
 #include "ai/ai.h"
-#include "app/gui/analysis.h"
+#include "app/gui/background.h"
 #include "app/gui/dialogs.h"
 #include "app/gui/main_window.h"
 #include "app/gui/pill_button.h"
@@ -48,8 +49,7 @@ bool starts_with(std::string_view text, std::string_view prefix) {
 
 // The body of the analysis thread, on its own copies; it reaches the window only by posting.
 void work(QPointer<MainWindow> window, std::string description, std::string lang,
-          std::string ui_lang) {
-  AnalysisRunning running;
+          std::string ui_lang, std::shared_ptr<BackgroundWork>) {
   std::optional<json> answer;
   json coverage = json::array();
   try {
@@ -91,7 +91,10 @@ void MainWindow::analyze() {
   }
   set_status(tr("st_analyzing"));
   analyze_button_->set_enabled(false);
-  std::thread(work, QPointer<MainWindow>(this), description, lang, uilang_).detach();
+  // Counted before the thread starts, so that a close meanwhile sees it.
+  std::thread(work, QPointer<MainWindow>(this), description, lang, uilang_,
+              std::make_shared<BackgroundWork>())
+      .detach();
 }
 
 void MainWindow::done(const std::optional<json>& answer, const json& coverage) {

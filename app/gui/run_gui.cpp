@@ -10,7 +10,7 @@
 #include <QWidget>
 
 #include "ai/tool_process.h"
-#include "app/gui/analysis.h"
+#include "app/gui/background.h"
 #include "app/gui/dialogs.h"
 #include "app/gui/display.h"
 #include "app/gui/dpi.h"
@@ -75,8 +75,8 @@ void run_gui(const app::GuiStartHooks& hooks) {
   MainWindow window(hooks.default_lang(), hooks.default_lang(), system_dialogs());
   window.show();
   QApplication::exec();
-  if (running_analyses() > 0) {
-    // The analysis is not waited for: its tools go, then the process, before its thread could
+  if (running_background_work() > 0) {
+    // Background work is not waited for: the tools go, then the process, before a thread could
     // touch what is being torn down.
     ai::platform::end_running_tools();
     std::cout.flush();

@@ -2,12 +2,14 @@
 //
 //   zpx-gui-shot --what hero|widgets|window|list [--width N] [--height N] [--scale S]
 //                [--lang ko|en] [--glyph PNG|none] [--grab widget|screen]
-//                [--state start|analyzed|generated] [--describe TEXT] --out FILE.png
+//                [--state start|analyzed|generated] [--describe TEXT] [--update MANIFEST]
+//                --out FILE.png
 //   zpx-gui-shot --fonts
 //
 // --what window is the program's own main window on the shipped data of the source tree: at
 // start, after an analysis of --describe (with the AI tools found on PATH, fakes in tests), or
-// after that and a Generate into a fresh folder. Dialogs are answered at once and printed. It
+// after that and a Generate into a fresh folder; --update shows the update banner for that
+// manifest (JSON). Dialogs are answered at once and printed. It
 // prints the window's size, minimum size, banner height and scale, in screen pixels.
 //
 // Sizes are screen pixels. --scale S stands for a screen of 96 × S dpi: fonts follow it through
@@ -66,6 +68,7 @@ struct Options {
   std::string grab = "widget";
   std::string out;
   std::string state = "start";
+  std::string manifest;
   std::string describe = "스팀에 낼 2D 로그라이크, 온라인 리더보드";
   bool fonts = false;
 };
@@ -105,6 +108,8 @@ Options parse(int argc, char** argv) {
       o.out = value();
     } else if (a == "--state") {
       o.state = value();
+    } else if (a == "--update") {
+      o.manifest = value();
     } else if (a == "--describe") {
       o.describe = value();
     } else if (a == "--fonts") {
@@ -358,7 +363,8 @@ std::unique_ptr<MainWindow> main_window(const Options& o, Dialogs& dialogs,
                                         const std::filesystem::path& target) {
   zpx::compiler::settle_resource_base({ZPX_SOURCE_DIR, zpx::compiler::Layout::source_tree});
   zpx::compiler::load_yaml_module(ZPX_TOLBRIN_PATH);
-  auto w = std::make_unique<MainWindow>(o.lang, o.lang, dialogs);
+  auto w = std::make_unique<MainWindow>(o.lang, o.lang, dialogs, no_update_driver());
+  if (!o.manifest.empty()) w->update_banner()->show_update(zpx::json::parse(o.manifest));
   if (o.state == "start") return w;
   w->description()->setPlainText(QString::fromStdString(o.describe));
   w->analyze();

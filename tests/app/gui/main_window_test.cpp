@@ -46,7 +46,7 @@ class MainWindowTest : public ::testing::Test {
   void SetUp() override { testing::use_test_resource_base(); }
 
   std::unique_ptr<MainWindow> open(std::string ui = "ko", std::string out = "ko") {
-    return std::make_unique<MainWindow>(ui, out, dialogs_);
+    return std::make_unique<MainWindow>(ui, out, dialogs_, no_update_driver());
   }
 
   ScriptedDialogs dialogs_;

@@ -1,4 +1,4 @@
-#include "app/gui/analysis.h"
+#include "app/gui/background.h"
 
 #include <atomic>
 
@@ -14,10 +14,10 @@ std::atomic<int> g_running{0};
 
 }  // namespace
 
-AnalysisRunning::AnalysisRunning() { ++g_running; }
-AnalysisRunning::~AnalysisRunning() { --g_running; }
+BackgroundWork::BackgroundWork() { ++g_running; }
+BackgroundWork::~BackgroundWork() { --g_running; }
 
-int running_analyses() { return g_running.load(); }
+int running_background_work() { return g_running.load(); }
 
 void post_to_window(const QPointer<MainWindow>& window, std::function<void(MainWindow&)> task) {
   // The application object outlives every window, so it can take the call; the guard is read

@@ -1,0 +1,201 @@
+// The update banner in the real window: the check against a real HTTPS server, its place below
+// the footer, and the Update click with a stand-in for the swap.
+#include "app/gui/update_banner.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <QApplication>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include "app/gui/background.h"
+#include "app/gui/main_window.h"
+#include "app/gui/pill_button.h"
+#include "compiler/error.h"
+#include "tests/ai/fake_tools.h"
+#include "tests/app/gui/gui_window_fixture.h"
+#include "tests/update/test_pki.h"
+#include "tests/update/test_server.h"
+#include "update/update_check.h"
+#include "update/update_server.h"
+
+namespace zpx::gui {
+namespace {
+
+using testing::ScriptedDialogs;
+
+// Runs the event loop until `done` or 10 seconds.
+template <typename Done>
+bool wait_until(Done done) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done() && std::chrono::steady_clock::now() < give_up) {
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return done();
+}
+
+// Until the background threads have ended and what they posted has run.
+void settle() {
+  wait_until([] { return running_background_work() == 0; });
+  for (int i = 0; i < 5; ++i) QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+UpdateDriver checking(const testing::TestServer& server) {
+  UpdateDriver d = no_update_driver();
+  const update::FetchSettings settings{server.url("/dl/version.json"), std::chrono::seconds(5),
+                                       testing::test_pki().ca_pem()};
+  d.check = [settings] { return update::update_available(settings); };
+  return d;
+}
+
+class UpdateBannerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { testing::use_test_resource_base(); }
+  testing::FakeTools none_{testing::kNoTools};
+  ScriptedDialogs dialogs_;
+};
+
+struct ManifestRow {
+  const char* name;
+  const char* ui;
+  const char* body;
+  const char* text;  // empty: no banner
+};
+
+class BannerShownTest : public UpdateBannerTest,
+                        public ::testing::WithParamInterface<ManifestRow> {};
+
+TEST_P(BannerShownTest, OnlyForANewerVersionAndBelowTheFooter) {
+  testing::TestServer server(testing::test_pki().localhost);
+  server.answer("/dl/version.json", testing::http_answer("200 OK", GetParam().body));
+  MainWindow w(GetParam().ui, "ko", dialogs_, checking(server));
+  w.show();
+  settle();
+  ASSERT_NE(w.update_banner(), nullptr);
+  const std::string text = GetParam().text;
+  EXPECT_EQ(w.update_banner()->placed(), !text.empty());
+  if (text.empty()) {
+    EXPECT_FALSE(w.update_banner()->isVisible());
+    return;
+  }
+  EXPECT_EQ(w.update_banner()->text()->text().toStdString(), text);
+  QApplication::processEvents();
+  // Last in the column: 12 pixels below the footer, as wide as the frame.
+  EXPECT_EQ(w.update_banner()->y(), w.footer()->y() + w.footer()->height() + 12);
+  EXPECT_EQ(w.update_banner()->width(), w.outer()->width());
+  EXPECT_EQ(w.update_banner()->button()->text().toStdString(),
+            std::string(GetParam().ui) == "en" ? "Update" : "업데이트");
+  EXPECT_TRUE(w.update_banner()->button()->primary());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Manifests, BannerShownTest,
+    ::testing::Values(ManifestRow{"newer_ko", "ko", R"({"version":"0.9","notes":"빨라짐"})",
+                                  "🔔  새 버전 v0.9 — 빨라짐"},
+                      ManifestRow{"newer_en_without_notes", "en", R"({"version":"0.8.3.0"})",
+                                  "🔔  New version v0.8.3.0 — "},
+                      ManifestRow{"equal", "ko", R"({"version":"0.8.3","notes":"x"})", ""},
+                      ManifestRow{"suffix", "ko", R"({"version":"1.0-beta"})", ""},
+                      ManifestRow{"not_an_object", "ko", R"(["0.9"])", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UpdateBannerTest, ShowsAtMostOncePerRun) {
+  MainWindow w("ko", "ko", dialogs_, no_update_driver());
+  w.update_banner()->show_update(json{{"version", "0.9"}});
+  w.update_banner()->show_update(json{{"version", "1.0"}});
+  EXPECT_EQ(w.update_banner()->text()->text().toStdString(), "🔔  새 버전 v0.9 — ");
+  EXPECT_EQ(w.outer_layout()->indexOf(w.update_banner()), w.outer_layout()->count() - 1);
+}
+
+TEST_F(UpdateBannerTest, FromTheSourceTreeTheClickOpensTheAddressAndChangesNothing) {
+  std::atomic<int> installs{0};
+  UpdateDriver d = no_update_driver();
+  d.install = [&](const json&, const auto&) { ++installs; };
+  MainWindow w("ko", "ko", dialogs_, d);
+  struct Case {
+    json manifest;
+    std::string opened;
+  };
+  const Case cases[] = {
+      {json{{"version", "0.9"}, {"url", "https://example.test/p.zip"}},
+       "https://example.test/p.zip"},
+      {json{{"version", "0.9"}}, std::string(update::UPDATE_ZIP_URL)},
+      {json{{"version", "0.9"}, {"url", ""}}, ""},
+  };
+  w.update_banner()->show_update(cases[0].manifest);
+  const QString before = w.update_banner()->text()->text();
+  for (const Case& c : cases) {
+    dialogs_.opened.clear();
+    w.update_banner()->_start_update(c.manifest);
+    settle();
+    ASSERT_EQ(dialogs_.opened.size(), 1u);
+    EXPECT_EQ(dialogs_.opened[0], c.opened);
+  }
+  EXPECT_EQ(installs.load(), 0);
+  EXPECT_EQ(w.update_banner()->text()->text(), before);
+  EXPECT_TRUE(dialogs_.shown.empty());
+}
+
+UpdateDriver packaged(
+    std::function<void(const json&, const std::function<void(std::int64_t, std::int64_t)>&)>
+        install) {
+  UpdateDriver d = no_update_driver();
+  d.packaged = [] { return true; };
+  d.install = std::move(install);
+  return d;
+}
+
+TEST_F(UpdateBannerTest, AFailedAttemptWarnsAndKeepsTheBannerForAnother) {
+  std::atomic<int> attempts{0};
+  MainWindow w("en", "ko", dialogs_, packaged([&](const json&, const auto&) {
+                 ++attempts;
+                 throw Error("the package could not be read");
+               }));
+  w.show();
+  const json manifest{{"version", "0.9"}, {"url", "https://example.test/p.zip"}};
+  w.update_banner()->show_update(manifest);
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    dialogs_.shown.clear();
+    w.update_banner()->button()->cmd();
+    EXPECT_FALSE(w.update_banner()->button()->enabled()) << "disabled during the attempt";
+    settle();
+    EXPECT_EQ(attempts.load(), attempt);
+    ASSERT_EQ(dialogs_.shown.size(), 1u);
+    EXPECT_EQ(dialogs_.shown[0],
+              "warning|Update failed|Please download manually:\nhttps://example.test/p.zip\n\n"
+              "the package could not be read");
+    EXPECT_EQ(w.update_banner()->text()->text().toStdString(),
+              "⬇  Downloading update… it'll restart automatically.");
+    EXPECT_TRUE(w.update_banner()->button()->enabled());
+    EXPECT_TRUE(w.isVisible());
+  }
+}
+
+TEST_F(UpdateBannerTest, TheDownloadShowsItsProgressAndASuccessClosesTheWindow) {
+  std::atomic<bool> go_on{false};
+  MainWindow w("ko", "ko", dialogs_, packaged([&](const json&, const auto& progress) {
+                 progress(0, -1);
+                 progress(42, 100);
+                 while (!go_on) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+               }));
+  w.show();
+  w.update_banner()->show_update(json{{"version", "0.9"}});
+  w.update_banner()->button()->cmd();
+  EXPECT_TRUE(wait_until([&] {
+    return w.update_banner()->text()->text().toStdString() ==
+           "⬇  업데이트 받는 중… 곧 자동 재시작됩니다.  42 %";
+  }));
+  // Meanwhile the window answers: a preview runs.
+  w.preview();
+  EXPECT_TRUE(w.isVisible());
+  go_on = true;
+  EXPECT_TRUE(wait_until([&] { return !w.isVisible(); }));
+  EXPECT_TRUE(dialogs_.shown.empty());
+}
+
+}  // namespace
+}  // namespace zpx::gui
