@@ -440,3 +440,27 @@ TEST_F(MainWindowTest, TheEnglishPreviewNamesTheRolesInEnglishAndTheKoreanOneInK
 
 }  // namespace
 }  // namespace zpx::gui
+
+namespace zpx::gui {
+namespace {
+
+TEST_F(MainWindowTest, FocusStartsInTheDescriptionAndTabFollowsTheReadingOrder) {
+  FakeTools none(testing::kNoTools);
+  auto w = open();
+  w->show();
+  QApplication::setActiveWindow(w.get());
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::focusWidget(), w->description());
+  const QWidget* expected[] = {
+      w->platform_selector(), w->flag_box(0),  w->flag_box(1),    w->flag_box(2),
+      w->flag_box(3),         w->name_field(), w->target_field(), w->language_selector(),
+      w->manual_json_field(), w->description()};
+  for (const QWidget* next : expected) {
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(QApplication::focusWidget(), &tab);
+    EXPECT_EQ(QApplication::focusWidget(), next) << next->metaObject()->className();
+  }
+}
+
+}  // namespace
+}  // namespace zpx::gui
