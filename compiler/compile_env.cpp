@@ -25,12 +25,12 @@ CompileResult compile_env(const DataSource& source, const Profile& profile, std:
   result.roles = roles_for(data.blueprint, data.ecosystem, profile);
   const PlatformRow platform = platform_row(profile.platform);
   const std::vector<json> selected =
-      select_rules(data.rules, platform.engine, platform.ptype, preset);
+      select_rules(data.rules, platform.engine, platform.ptype, profile, preset);
   if (is_set(coverage)) result.coverage = coverage;
   result.files = {
       {std::string(CLAUDE_MD), compile_claude_md(selected, name, platform.engine, platform.ptype,
                                                  lang, overlay_for(source, lang))},
-      {std::string(SETTINGS_JSON), compile_settings(data.atoms, profile.platform)},
+      {std::string(SETTINGS_JSON), compile_settings(data.atoms, profile.platform, profile)},
       {std::string(SETUP_MD),
        build_setup_md(result.roles, name, profile.platform, result.coverage, lang,
                       source.overlay != nullptr ? *source.overlay : english_overlay())},

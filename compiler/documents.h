@@ -200,9 +200,10 @@ std::string compile_claude_md(const std::vector<json>& selected, std::string_vie
                               std::string_view engine, std::string_view ptype,
                               std::string_view lang = "ko");
 
-// The permission settings: the deny values of the atoms in `scope` (a platform) as JSON, or
-// "{}\n" when there are none.
-std::string compile_settings(const std::vector<json>& atoms, std::string_view scope);
+// The permission settings: the deny values of the atoms in `scope` (a platform) whose traits
+// `profile` has (its platform is not read here) as JSON, or "{}\n" when there are none.
+std::string compile_settings(const std::vector<json>& atoms, std::string_view scope,
+                             const Profile& profile);
 
 // The setup guide. `coverage` is a coverage list or null; English names of roles and skills
 // come from `overlay` (role_name, skill_name). Fails with zpx::Error for a platform outside the

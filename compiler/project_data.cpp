@@ -7,6 +7,7 @@
 #include "compiler/json_reader.h"
 #include "compiler/resource_base.h"
 #include "compiler/text_file.h"
+#include "compiler/traits.h"
 #include "compiler/value.h"
 #include "compiler/yaml_module.h"
 
@@ -102,7 +103,9 @@ ProjectData _load(const std::filesystem::path& base) {
   ProjectData data;
   data.blueprint = load_blueprint(base);
   data.rules = top_level_list(load_yaml_file(base, RULES_FILE), "rules", RULES_FILE);
+  check_traits(data.rules, RULES_FILE, "rules", "id");
   data.atoms = top_level_list(load_yaml_file(base, ATOMS_FILE), "atoms", ATOMS_FILE);
+  check_traits(data.atoms, ATOMS_FILE, "atoms", "value");
   data.ecosystem = load_registry(base);
   return data;
 }

@@ -1,5 +1,6 @@
 #include "compiler/rules.h"
 
+#include "compiler/traits.h"
 #include "compiler/value.h"
 
 namespace zpx::compiler {
@@ -26,10 +27,12 @@ bool _match(const json& v, std::string_view want) {
 }
 
 std::vector<json> select_rules(const std::vector<json>& rules, std::string_view engine,
-                               std::string_view ptype, const std::optional<std::string>& preset) {
+                               std::string_view ptype, const Profile& profile,
+                               const std::optional<std::string>& preset) {
   std::vector<json> selected;
   for (const json& rule : rules) {
     if (member_set(rule, "preset") && !(preset && is_text(rule["preset"], *preset))) continue;
+    if (!has_traits(rule, profile)) continue;
     const json* level = member(rule, "level");
     if (level == nullptr) continue;
     if (is_text(*level, "user") ||

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "compiler/json.h"
+#include "compiler/types.h"
 
 namespace zpx::compiler {
 
@@ -14,9 +15,10 @@ namespace zpx::compiler {
 // or `want`; text when it is "any" or `want`; anything else never.
 bool _match(const json& v, std::string_view want);
 
-// The rules that apply, in catalogue order. A rule with a set preset needs that same preset.
+// The rules that apply, in catalogue order. A rule with a set preset needs that same preset; one
+// with traits needs every one of them in `profile`, whose platform is not read here.
 std::vector<json> select_rules(const std::vector<json>& rules, std::string_view engine,
-                               std::string_view ptype,
+                               std::string_view ptype, const Profile& profile,
                                const std::optional<std::string>& preset = std::nullopt);
 
 }  // namespace zpx::compiler

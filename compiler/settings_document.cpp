@@ -1,4 +1,5 @@
 #include "compiler/documents.h"
+#include "compiler/traits.h"
 #include "compiler/value.h"
 
 namespace zpx::compiler {
@@ -12,18 +13,19 @@ bool in_scope(const json& atom, std::string_view scope) {
   return value == nullptr || is_text(*value, "any") || is_text(*value, scope);
 }
 
-bool is_denied(const json& atom, std::string_view scope) {
+bool is_denied(const json& atom, std::string_view scope, const Profile& profile) {
   const json* kind = member(atom, "kind");
   return kind != nullptr && is_text(*kind, "deny") && member_set(atom, "value") &&
-         in_scope(atom, scope);
+         in_scope(atom, scope) && has_traits(atom, profile);
 }
 
 }  // namespace
 
-std::string compile_settings(const std::vector<json>& atoms, std::string_view scope) {
+std::string compile_settings(const std::vector<json>& atoms, std::string_view scope,
+                             const Profile& profile) {
   json denied = json::array();
   for (const json& atom : atoms) {
-    if (is_denied(atom, scope)) denied.push_back(*member(atom, "value"));
+    if (is_denied(atom, scope, profile)) denied.push_back(*member(atom, "value"));
   }
   if (denied.empty()) return std::string(NOTHING_DENIED);
   json document = json::object();

@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "compiler/error.h"
 #include "tests/support/test_support.h"
 
@@ -125,8 +128,8 @@ TEST_F(ProjectDataTest, NumberAndTextIdsStayApart) {
 struct FailureCase {
   const char* name;
   const char* file;
-  const char* content;  // nullptr: the file is removed
-  const char* message;
+  std::optional<std::string> content;  // none: the file is removed
+  std::string message;
 };
 
 void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
@@ -136,10 +139,10 @@ class LoadFailureTest : public ProjectDataTest,
 
 TEST_P(LoadFailureTest, NamesTheFileAndWhatIsWrong) {
   const FailureCase& c = GetParam();
-  if (c.content == nullptr) {
+  if (!c.content) {
     std::filesystem::remove(dir / c.file);
   } else {
-    write_file(dir / c.file, c.content);
+    write_file(dir / c.file, *c.content);
   }
   EXPECT_THAT(load_error(), HasSubstr(c.message));
   EXPECT_THAT(load_error(), HasSubstr(c.file));
@@ -148,9 +151,9 @@ TEST_P(LoadFailureTest, NamesTheFileAndWhatIsWrong) {
 INSTANTIATE_TEST_SUITE_P(
     Failures, LoadFailureTest,
     ::testing::Values(
-        FailureCase{"roles_missing", ROLES_FILE, nullptr, "config/roles.json: file not found"},
-        FailureCase{"rules_missing", RULES_FILE, nullptr, "config/rules.yaml: file not found"},
-        FailureCase{"atoms_missing", ATOMS_FILE, nullptr,
+        FailureCase{"roles_missing", ROLES_FILE, std::nullopt, "config/roles.json: file not found"},
+        FailureCase{"rules_missing", RULES_FILE, std::nullopt, "config/rules.yaml: file not found"},
+        FailureCase{"atoms_missing", ATOMS_FILE, std::nullopt,
                     "config/settings-atoms.yaml: file not found"},
         FailureCase{"roles_bad_json", ROLES_FILE, "{\"domains\": {,}}", "line 1, column 14"},
         FailureCase{"roles_is_list", ROLES_FILE, "[]", "the document is not an object"},
@@ -171,6 +174,66 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"registry_without_id", REGISTRY_FILE, "skills:\n  - ecosystem: keep\n",
                     "skills[0] has an ecosystem but no id"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A rule with a trait list, its id "r2" in second place; the trait value follows "traits:".
+std::string rules_with_traits(const std::string& traits) {
+  return "rules:\n  - id: r1\n    level: user\n  - id: r2\n    level: user\n    traits: " + traits +
+         "\n";
+}
+
+std::string atoms_with_traits(const std::string& traits) {
+  return "atoms:\n  - kind: deny\n    value: Bash(terraform apply:*)\n    traits: " + traits + "\n";
+}
+
+const std::string kNotAList = "traits is not a list of texts";
+const std::string kExpected =
+    ", which is no trait (expected monetized, accounts, backend or multiplayer)";
+
+// Each message names the file, the entry by its place and its id or value, and the fault.
+INSTANTIATE_TEST_SUITE_P(
+    Traits, LoadFailureTest,
+    ::testing::Values(
+        FailureCase{"rule_text", RULES_FILE, rules_with_traits("monetized"),
+                    "config/rules.yaml: rules[1] (\"r2\"): " + kNotAList},
+        FailureCase{"rule_null", RULES_FILE, rules_with_traits(""),
+                    "config/rules.yaml: rules[1] (\"r2\"): " + kNotAList},
+        FailureCase{"rule_mapping", RULES_FILE, rules_with_traits("{monetized: true}"),
+                    "config/rules.yaml: rules[1] (\"r2\"): " + kNotAList},
+        FailureCase{"rule_number_element", RULES_FILE, rules_with_traits("[backend, 1]"),
+                    "config/rules.yaml: rules[1] (\"r2\"): " + kNotAList},
+        FailureCase{"rule_nested_list", RULES_FILE, rules_with_traits("[[backend]]"),
+                    "config/rules.yaml: rules[1] (\"r2\"): " + kNotAList},
+        FailureCase{"rule_unknown", RULES_FILE, rules_with_traits("[backend, paid]"),
+                    "config/rules.yaml: rules[1] (\"r2\"): traits names \"paid\"" + kExpected},
+        FailureCase{"rule_capitals", RULES_FILE, rules_with_traits("[Backend]"),
+                    "config/rules.yaml: rules[1] (\"r2\"): traits names \"Backend\"" + kExpected},
+        FailureCase{"rule_empty_name", RULES_FILE, rules_with_traits("['']"),
+                    "config/rules.yaml: rules[1] (\"r2\"): traits names \"\"" + kExpected},
+        // Whether the rule could ever be selected does not matter.
+        FailureCase{"rule_without_level", RULES_FILE, "rules:\n  - id: r1\n    traits: [paid]\n",
+                    "config/rules.yaml: rules[0] (\"r1\"): traits names \"paid\""},
+        FailureCase{"rule_without_id", RULES_FILE, "rules:\n  - level: user\n    traits: [paid]\n",
+                    "config/rules.yaml: rules[0]: traits names \"paid\""},
+        FailureCase{"rule_number_id", RULES_FILE, "rules:\n  - id: 7\n    traits: x\n",
+                    "config/rules.yaml: rules[0] (7): " + kNotAList},
+        FailureCase{
+            "atom_text", ATOMS_FILE, atoms_with_traits("backend"),
+            "config/settings-atoms.yaml: atoms[0] (\"Bash(terraform apply:*)\"): " + kNotAList},
+        FailureCase{"atom_unknown", ATOMS_FILE, atoms_with_traits("[servers]"),
+                    "config/settings-atoms.yaml: atoms[0] (\"Bash(terraform apply:*)\"): "
+                    "traits names \"servers\"" +
+                        kExpected}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProjectDataTest, TraitListsOfKnownNamesLoadAsWritten) {
+  write_file(dir / RULES_FILE,
+             rules_with_traits("[]") + "  - id: r3\n    traits: [accounts, backend]\n");
+  write_file(dir / ATOMS_FILE, atoms_with_traits("[monetized, multiplayer, monetized]"));
+  const ProjectData data = _load(dir.path());
+  EXPECT_EQ(data.rules[1]["traits"], json::array());
+  EXPECT_EQ(data.rules[2]["traits"], json::parse(R"(["accounts", "backend"])"));
+  EXPECT_EQ(data.atoms[0]["traits"], json::parse(R"(["monetized", "multiplayer", "monetized"])"));
+}
 
 TEST_F(ProjectDataTest, ARulesFileThatIsAFolderIsAnError) {
   std::filesystem::remove(dir / RULES_FILE);

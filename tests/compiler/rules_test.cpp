@@ -71,7 +71,7 @@ std::vector<std::string> selected_ids(const std::string& platform,
                                       const std::optional<std::string>& preset = std::nullopt) {
   const PlatformRow row = platform_row(platform);
   std::vector<std::string> ids;
-  for (const json& rule : select_rules(kRules, row.engine, row.ptype, preset)) {
+  for (const json& rule : select_rules(kRules, row.engine, row.ptype, Profile{platform}, preset)) {
     ids.push_back(rule["id"].get<std::string>());
   }
   return ids;
@@ -95,6 +95,115 @@ TEST(SelectRulesTest, ASetPresetNeedsThatPreset) {
                                 "preset-set", "preset-empty", "preset-null"}));
   const auto other = selected_ids("web", "other");
   EXPECT_EQ(std::count(other.begin(), other.end(), "preset-set"), 0);
+}
+
+// Rules that ask for traits, beside two that ask for none; the selected ids per profile show
+// which traits each needs and that the level, engine and preset tests still apply on top.
+const std::vector<json> kTraitRules = [] {
+  std::vector<json> rules;
+  for (const json& rule : parse_json_or_throw(R"([
+    {"id": "plain", "level": "user"},
+    {"id": "empty-list", "level": "user", "traits": []},
+    {"id": "paid", "level": "user", "traits": ["monetized"]},
+    {"id": "login", "level": "user", "traits": ["accounts"]},
+    {"id": "server", "level": "user", "traits": ["backend"]},
+    {"id": "netplay", "level": "user", "traits": ["multiplayer"]},
+    {"id": "paid-netplay", "level": "user", "traits": ["monetized", "multiplayer"]},
+    {"id": "unity-login", "level": "project", "engine": "unity", "ptype": "game",
+     "traits": ["accounts"]},
+    {"id": "web-server", "level": "project", "engine": "web", "traits": ["backend"]},
+    {"id": "app-paid", "level": "project", "engine": "flutter", "ptype": "app",
+     "traits": ["monetized"]},
+    {"id": "no-level-paid", "traits": ["monetized"]},
+    {"id": "preset-server", "level": "user", "preset": "jam", "traits": ["backend"]}
+  ])",
+                                              "test")) {
+    rules.push_back(rule);
+  }
+  return rules;
+}();
+
+struct TraitCase {
+  std::string name;
+  Profile profile;
+  std::vector<std::string> ids;
+};
+
+void PrintTo(const TraitCase& c, std::ostream* out) { *out << c.name; }
+
+class TraitSelectionTest : public ::testing::TestWithParam<TraitCase> {};
+
+TEST_P(TraitSelectionTest, ARuleWithTraitsNeedsEveryOneOfThem) {
+  const TraitCase& c = GetParam();
+  const PlatformRow row = platform_row(c.profile.platform);
+  std::vector<std::string> ids;
+  for (const json& rule : select_rules(kTraitRules, row.engine, row.ptype, c.profile)) {
+    ids.push_back(rule["id"].get<std::string>());
+  }
+  EXPECT_THAT(ids, ElementsAreArray(c.ids));
+}
+
+// Profile members: platform, monetized, accounts, backend, multiplayer.
+INSTANTIATE_TEST_SUITE_P(
+    Profiles, TraitSelectionTest,
+    ::testing::Values(
+        TraitCase{"GameNone", {"game"}, {"plain", "empty-list"}},
+        TraitCase{"WebNone", {"web"}, {"plain", "empty-list"}},
+        TraitCase{"AppNone", {"app"}, {"plain", "empty-list"}},
+        TraitCase{"GameMonetized", {"game", true}, {"plain", "empty-list", "paid"}},
+        TraitCase{"WebMonetized", {"web", true}, {"plain", "empty-list", "paid"}},
+        TraitCase{"AppMonetized", {"app", true}, {"plain", "empty-list", "paid", "app-paid"}},
+        TraitCase{
+            "GameAccounts", {"game", false, true}, {"plain", "empty-list", "login", "unity-login"}},
+        TraitCase{"WebAccounts", {"web", false, true}, {"plain", "empty-list", "login"}},
+        TraitCase{"AppAccounts", {"app", false, true}, {"plain", "empty-list", "login"}},
+        TraitCase{"GameBackend", {"game", false, false, true}, {"plain", "empty-list", "server"}},
+        TraitCase{"WebBackend",
+                  {"web", false, false, true},
+                  {"plain", "empty-list", "server", "web-server"}},
+        TraitCase{"AppBackend", {"app", false, false, true}, {"plain", "empty-list", "server"}},
+        TraitCase{"GameMultiplayer",
+                  {"game", false, false, false, true},
+                  {"plain", "empty-list", "netplay"}},
+        TraitCase{"WebMultiplayer",
+                  {"web", false, false, false, true},
+                  {"plain", "empty-list", "netplay"}},
+        TraitCase{"AppMultiplayer",
+                  {"app", false, false, false, true},
+                  {"plain", "empty-list", "netplay"}},
+        TraitCase{"GameAll",
+                  {"game", true, true, true, true},
+                  {"plain", "empty-list", "paid", "login", "server", "netplay", "paid-netplay",
+                   "unity-login"}},
+        TraitCase{"WebAll",
+                  {"web", true, true, true, true},
+                  {"plain", "empty-list", "paid", "login", "server", "netplay", "paid-netplay",
+                   "web-server"}},
+        TraitCase{"AppAll",
+                  {"app", true, true, true, true},
+                  {"plain", "empty-list", "paid", "login", "server", "netplay", "paid-netplay",
+                   "app-paid"}},
+        // The two that "paid-netplay" lists, and nothing less, bring it in.
+        TraitCase{"GameMonetizedAndMultiplayer",
+                  {"game", true, false, false, true},
+                  {"plain", "empty-list", "paid", "netplay", "paid-netplay"}},
+        TraitCase{"GameAllButMultiplayer",
+                  {"game", true, true, true, false},
+                  {"plain", "empty-list", "paid", "login", "server", "unity-login"}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(TraitSelectionPreset, APresetRuleWithTraitsNeedsBoth) {
+  const Profile backend{"web", false, false, true, false};
+  const auto ids_for = [](const Profile& profile, const std::optional<std::string>& preset) {
+    std::vector<std::string> ids;
+    for (const json& rule : select_rules(kTraitRules, "web", "web", profile, preset)) {
+      ids.push_back(rule["id"].get<std::string>());
+    }
+    return ids;
+  };
+  EXPECT_THAT(ids_for(backend, "jam"), ::testing::Contains("preset-server"));
+  EXPECT_THAT(ids_for(backend, std::nullopt), ::testing::Not(::testing::Contains("preset-server")));
+  EXPECT_THAT(ids_for(Profile{"web"}, "jam"), ::testing::Not(::testing::Contains("preset-server")));
 }
 
 }  // namespace

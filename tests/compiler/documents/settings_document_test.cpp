@@ -38,7 +38,7 @@ TEST(SettingsDocumentText, TwoValuesGiveEightLines) {
       json::parse(R"({"kind": "deny", "value": "A"})"),
       json::parse(R"({"kind": "deny", "value": "B", "scope": "web"})"),
   };
-  EXPECT_EQ(compiler::compile_settings(atoms, "web"),
+  EXPECT_EQ(compiler::compile_settings(atoms, "web", Profile{"web"}),
             "{\n"
             "  \"permissions\": {\n"
             "    \"deny\": [\n"
@@ -47,7 +47,7 @@ TEST(SettingsDocumentText, TwoValuesGiveEightLines) {
             "    ]\n"
             "  }\n"
             "}\n");
-  EXPECT_EQ(compiler::compile_settings(atoms, "game"),
+  EXPECT_EQ(compiler::compile_settings(atoms, "game", Profile{"game"}),
             "{\n  \"permissions\": {\n    \"deny\": [\n      \"A\"\n    ]\n  }\n}\n");
 }
 
