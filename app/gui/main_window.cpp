@@ -137,6 +137,9 @@ MainWindow::MainWindow(std::string ui_lang, std::string output_lang, Dialogs& di
   description_->setFocus();
 
   preview();
+  // Only a window that was built asks the network: a start that fails leaves no thread behind
+  // that could outlive the application object it uses.
+  update_banner_->start_check();
 }
 
 std::string MainWindow::tr(std::string_view k, std::initializer_list<Named> values) const {

@@ -153,9 +153,7 @@ void UpdateBanner::failed(const json& manifest, const std::string& error) {
 }
 
 void _update_banner_place(MainWindow& window, UpdateDriver driver) {
-  auto* banner = new UpdateBanner(window, std::move(driver));
-  window.set_update_banner(banner);
-  banner->start_check();
+  window.set_update_banner(new UpdateBanner(window, std::move(driver)));
 }
 
 }  // namespace zpx::gui

@@ -63,7 +63,7 @@ class UpdateBanner : public RoundedCard {
   bool updating_ = false;
 };
 
-// Creates the banner, not placed, right after the hero banner, and starts the check.
+// Creates the banner, not placed, right after the hero banner; the window starts the check.
 void _update_banner_place(MainWindow& window, UpdateDriver driver);
 
 }  // namespace zpx::gui
