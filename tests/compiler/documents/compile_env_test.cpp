@@ -115,7 +115,85 @@ TEST_F(CompileEnv, MissingRuleCatalogueFails) {
   }
 }
 
+TEST_F(CompileEnv, RuleCountFollowsTheTraits) {
+  add_layer("traits");
+  EXPECT_EQ(compile(Profile{"app"}).rule_count, 2u);
+  EXPECT_EQ(compile(Profile{"app", true, false, false, true}).rule_count, 4u);
+  EXPECT_EQ(compile(Profile{"app", false, true, true, false}).rule_count, 4u);
+  EXPECT_EQ(compile(Profile{"game", true, true, true, true}).rule_count, 5u);
+}
+
+TEST_F(CompileEnv, ABrokenTraitListFailsTheCompileNamingTheRule) {
+  add_layer("traits");
+  write_file(data_ / compiler::RULES_FILE, "rules:\n  - id: r1\n    traits: [paid]\n");
+  try {
+    compile(Profile{"web"});
+    FAIL() << "no error";
+  } catch (const Error& e) {
+    EXPECT_THAT(e.what(), HasSubstr("config/rules.yaml: rules[0] (\"r1\"): traits names \"paid\""));
+  }
+}
+
 TEST_F(CompileEnv, UnknownPlatformFails) { EXPECT_THROW(compile(Profile{"desktop"}), Error); }
+
+// Data without a traits member writes for every profile exactly what it wrote before traits
+// existed: the bytes of the expected files of the same data compiled without any trait.
+struct TraitFreeCase {
+  std::string name;
+  std::vector<std::string> layers;
+  std::string platform;
+  std::string project;
+  std::string lang;
+  std::string rules_expected;     // expected/<folder>/CLAUDE.md
+  std::string settings_expected;  // expected/<folder>/settings.json
+  std::string setup_expected;     // expected/<folder>/ZPX_SETUP.md, or empty when not checked
+};
+
+void PrintTo(const TraitFreeCase& c, std::ostream* out) { *out << c.name; }
+
+class TraitFreeData : public ::testing::TestWithParam<TraitFreeCase> {};
+
+TEST_P(TraitFreeData, GivesTheSameDocumentsWhateverTheTraits) {
+  const TraitFreeCase& c = GetParam();
+  for (int bits = 0; bits < 16; ++bits) {
+    const Profile profile{c.platform, (bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0,
+                          (bits & 8) != 0};
+    SCOPED_TRACE("traits " + std::to_string(bits));
+    const CompileResult result =
+        compile_case(DocumentCase{c.name, c.layers, profile, c.project, c.lang, ""});
+    EXPECT_EQ(document(result, "CLAUDE.md"), expected_file(c.rules_expected, "CLAUDE.md"));
+    EXPECT_EQ(document(result, ".claude/settings.json"),
+              expected_file(c.settings_expected, "settings.json"));
+    if (!c.setup_expected.empty()) {
+      EXPECT_EQ(document(result, "ZPX_SETUP.md"), expected_file(c.setup_expected, "ZPX_SETUP.md"));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, TraitFreeData,
+    ::testing::Values(
+        TraitFreeCase{"Categories",
+                      {"categories", "settings_scope"},
+                      "game",
+                      "분류 {ptype}",
+                      "ko",
+                      "categories",
+                      "settings_scope",
+                      ""},
+        TraitFreeCase{
+            "Detail", {"detail"}, "web", "세부 시험", "ko", "detail", "settings_none", ""},
+        TraitFreeCase{"English",
+                      {"english_rules", "english_overlay"},
+                      "game",
+                      "Game X",
+                      "en",
+                      "english",
+                      "settings_none",
+                      ""},
+        // No roles in the base data, so the setup guide cannot change with the traits either.
+        TraitFreeCase{"NoRules", {}, "app", "", "ko", "empty_name", "empty_name", "empty_name"}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace zpx::testing

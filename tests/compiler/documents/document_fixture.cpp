@@ -14,6 +14,31 @@ std::string case_name(const ::testing::TestParamInfo<DocumentCase>& info) {
   return info.param.name;
 }
 
+std::vector<DocumentCase> trait_cases() {
+  // Profile members: platform, monetized, accounts, backend, multiplayer.
+  return {
+      {"traits_none", {"traits"}, {"app"}, "특성", "ko", "traits_none"},
+      {"traits_monetized_multiplayer",
+       {"traits"},
+       {"app", true, false, false, true},
+       "특성",
+       "ko",
+       "traits_paid_netplay"},
+      {"traits_accounts_backend",
+       {"traits"},
+       {"app", false, true, true, false},
+       "특성",
+       "ko",
+       "traits_accounts_backend"},
+      {"traits_all_on_game",
+       {"traits"},
+       {"game", true, true, true, true},
+       "특성",
+       "ko",
+       "traits_game_all"},
+  };
+}
+
 std::string expected_file(const std::string& expected, const std::string& file) {
   return read_file(std::filesystem::path(ZPX_TESTS_DIR) / "expected" / expected / file);
 }

@@ -27,6 +27,10 @@ inline void PrintTo(const DocumentCase& c, std::ostream* out) { *out << c.name; 
 
 std::string case_name(const ::testing::TestParamInfo<DocumentCase>& info);
 
+// The fixture layer "traits" (rules and deny atoms that list traits) for profiles with none,
+// some and all of them; each expected folder holds both CLAUDE.md and settings.json.
+std::vector<DocumentCase> trait_cases();
+
 // compile_env on the case's data folder, with the folder's own overlay file.
 compiler::CompileResult compile_case(const DocumentCase& c);
 

@@ -65,5 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "korean_texts"}),
     case_name);
 
+// Only the rules and atoms whose traits the profile has all of; an empty list asks for none.
+INSTANTIATE_TEST_SUITE_P(Traits, RulesDocument, ::testing::ValuesIn(trait_cases()), case_name);
+
 }  // namespace
 }  // namespace zpx::testing

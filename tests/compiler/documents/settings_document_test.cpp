@@ -32,6 +32,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "settings_none"}),
     case_name);
 
+// Only the rules and atoms whose traits the profile has all of; an empty list asks for none.
+INSTANTIATE_TEST_SUITE_P(Traits, SettingsDocument, ::testing::ValuesIn(trait_cases()), case_name);
+
 // The eight lines of a two-value document, written out in full.
 TEST(SettingsDocumentText, TwoValuesGiveEightLines) {
   const std::vector<json> atoms = {
