@@ -40,7 +40,8 @@ pid_t start(const fs::path& program, const std::vector<std::pair<std::string, st
   std::vector<std::string> vars;
   for (char** e = environ; *e != nullptr; ++e) {
     bool replaced = false;
-    for (const auto& [name, value] : env) replaced = replaced || std::string(*e).rfind(name + "=", 0) == 0;
+    for (const auto& [name, value] : env)
+      replaced = replaced || std::string(*e).rfind(name + "=", 0) == 0;
     if (!replaced && std::string(*e).rfind("LSAN_OPTIONS=", 0) != 0) vars.emplace_back(*e);
   }
   for (const auto& [name, value] : env) vars.push_back(name + "=" + value);
@@ -160,9 +161,11 @@ TEST(WindowTest, HeadlessRunsWithoutTheQtModuleAndLoadsNoQtLibrary) {
   testing::ProgramOptions o;
   o.env["LD_DEBUG"] = "files";
   const testing::ProgramRun run = testing::run_program(
-      package / "zpx-env", {"--headless", "--platform", "web", "--target", (dir / "t").string()}, o);
+      package / "zpx-env", {"--headless", "--platform", "web", "--target", (dir / "t").string()},
+      o);
   EXPECT_EQ(run.exit_status, 0) << run.err;
-  EXPECT_NE(run.out.find("작성: CLAUDE.md, .claude/settings.json, ZPX_SETUP.md"), std::string::npos);
+  EXPECT_NE(run.out.find("작성: CLAUDE.md, .claude/settings.json, ZPX_SETUP.md"),
+            std::string::npos);
   // The dynamic loader names every object it maps.
   EXPECT_NE(run.err.find("_tolbrin"), std::string::npos) << "the trace shows what was mapped";
   EXPECT_EQ(run.err.find("libQt6"), std::string::npos);
@@ -211,6 +214,37 @@ TEST(WindowTest, ClosingDuringAnAnalysisEndsAtOnceWithZeroAndLeavesNoTool) {
   }
   EXPECT_FALSE(testing::process_alive(tool));
   EXPECT_FALSE(testing::process_alive(grandchild));
+}
+
+TEST(WindowTest, AFailingActionIsToldOnStandardErrorAndTheWindowGoesOn) {
+  testing::Xvfb x;
+  TempDir dir;
+  testing::FakeTools none(testing::kNoTools);
+  // A file where the settings folder belongs: Generate writes CLAUDE.md, then fails.
+  testing::write_file(dir / "t" / ".claude", "not a folder");
+  const pid_t pid = start(kPackage / "zpx-env", {{"DISPLAY", x.display()}}, dir / "err");
+  ASSERT_TRUE(wait_for_title(x.display(), "OstrelTolbrin")) << testing::read_file(dir / "err");
+  testing::ProgramOptions o;
+  o.env["DISPLAY"] = x.display();
+  // From the description to the target field: platform, four flags, name, target.
+  testing::run_program("/usr/bin/xdotool", {"key", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab"},
+                       o);
+  testing::run_program("/usr/bin/xdotool", {"type", "--delay", "0", (dir / "t").string()}, o);
+  // Generate sits at the footer's right end, above the outer frame's 14-pixel margin.
+  testing::run_program("/usr/bin/xdotool", {"mousemove", "840", "848", "click", "1"}, o);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!fs::exists(dir / "t" / "CLAUDE.md") && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_TRUE(fs::exists(dir / "t" / "CLAUDE.md"));
+  EXPECT_NE(testing::read_file(dir / "err").find("zpx-env: "), std::string::npos)
+      << testing::read_file(dir / "err");
+  EXPECT_NE(testing::read_file(dir / "err").find(".claude"), std::string::npos);
+  // No dialog, and the window is still there to close.
+  EXPECT_EQ(titles(x.display()), std::vector<std::string>{"OstrelTolbrin"});
+  close_window(x.display(), "OstrelTolbrin");
+  EXPECT_EQ(wait_exit(pid, 5), 0);
 }
 
 }  // namespace
