@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include "app/gui/guarded.h"
 #include "app/gui/main_window.h"
 
 namespace zpx::gui {
@@ -25,7 +26,7 @@ void post_to_window(const QPointer<MainWindow>& window, std::function<void(MainW
   QMetaObject::invokeMethod(
       QCoreApplication::instance(),
       [window, task = std::move(task)] {
-        if (window) task(*window);
+        if (window) run_guarded([&] { task(*window); });
       },
       Qt::QueuedConnection);
 }

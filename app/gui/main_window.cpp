@@ -18,6 +18,7 @@
 #include "app/gui/dpi.h"
 #include "app/gui/field_width.h"
 #include "app/gui/font.h"
+#include "app/gui/guarded.h"
 #include "app/gui/hero_banner.h"
 #include "app/gui/palette.h"
 #include "app/gui/pill_button.h"
@@ -167,7 +168,7 @@ void MainWindow::build_project_card() {
   status_ = plain_label(row, ai.empty() ? tr("st_noai") : tr("st_ready", {{"ai", ai}}));
   add_left(actions, status_, 14, 14);
   actions->addStretch();
-  analyze_button_->cmd = [this] { analyze(); };
+  analyze_button_->cmd = guarded([this] { analyze(); });
 }
 
 void MainWindow::build_profile_card() {
@@ -203,8 +204,7 @@ void MainWindow::build_profile_card() {
   add_left(name_row, styled_label(row, tr("f_target"), "Field.TLabel"));
   target_ = entry(row, 30);
   add_left(name_row, target_, 6, 6);
-  browse_ = (new PillButton(
-                 row, q(tr("browse")), [this] { browse(); }, false, RC.surface))
+  browse_ = (new PillButton(row, q(tr("browse")), guarded([this] { browse(); }), false, RC.surface))
                 ->pack(name_row);
   name_row->addStretch();
 
@@ -239,7 +239,8 @@ void MainWindow::build_result_card() {
   add_left(paste_row, plain_label(row, tr("manual_json")), 0, 8);
   manual_json_ = new QLineEdit(row);
   paste_row->addWidget(manual_json_, 1);
-  QObject::connect(manual_json_, &QLineEdit::returnPressed, this, [this] { apply_pasted(); });
+  QObject::connect(manual_json_, &QLineEdit::returnPressed, this,
+                   guarded([this] { apply_pasted(); }));
 }
 
 void MainWindow::build_footer() {
@@ -249,12 +250,12 @@ void MainWindow::build_footer() {
   auto* foot = new QHBoxLayout(footer_);
   foot->setContentsMargins(0, 0, 0, 0);
   foot->setSpacing(0);
-  generate_button_ = new PillButton(
-      footer_, q(tr("foot_gen")), [this] { generate(); }, true, RC.canvas);
-  preview_button_ = new PillButton(
-      footer_, q(tr("foot_preview")), [this] { preview(); }, false, RC.canvas);
-  paste_button_ = new PillButton(
-      footer_, q(tr("foot_paste")), [this] { apply_pasted(); }, false, RC.canvas);
+  generate_button_ =
+      new PillButton(footer_, q(tr("foot_gen")), guarded([this] { generate(); }), true, RC.canvas);
+  preview_button_ = new PillButton(footer_, q(tr("foot_preview")), guarded([this] { preview(); }),
+                                   false, RC.canvas);
+  paste_button_ = new PillButton(footer_, q(tr("foot_paste")), guarded([this] { apply_pasted(); }),
+                                 false, RC.canvas);
   foot->addWidget(preview_button_);
   add_left(foot, paste_button_, 8, 8);
   foot->addStretch();
@@ -274,7 +275,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
         (key->modifiers() & Qt::ControlModifier)) {
-      if (analyze_button_->enabled()) analyze();
+      if (analyze_button_->enabled()) run_guarded([this] { analyze(); });
       return true;
     }
   }

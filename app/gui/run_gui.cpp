@@ -19,8 +19,9 @@
 namespace zpx::gui {
 namespace {
 
-// Tells an error that escapes an event handler or a posted task on standard error and lets the
-// event loop go on, as Qt itself would end the process instead.
+// The last net under the actions (which catch their own errors before they reach Qt's code):
+// an error that escapes an event handler is told on standard error and the event loop goes on,
+// where Qt itself would end the process.
 class GuardedApplication : public QApplication {
  public:
   GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}

@@ -11,6 +11,7 @@
 #include "app/gui/colour.h"
 #include "app/gui/dialogs.h"
 #include "app/gui/font.h"
+#include "app/gui/guarded.h"
 #include "app/gui/main_window.h"
 #include "app/gui/palette.h"
 #include "app/gui/pill_button.h"
@@ -98,7 +99,7 @@ void UpdateBanner::show_update(const json& manifest) {
   row->addWidget(text_, 0, Qt::AlignLeft);
   row->addStretch();
   button_ = (new PillButton(b, q(window_.tr("upd_btn")), {}, true, RC.accent_soft))->pack(row);
-  button_->cmd = [this, manifest] { _start_update(manifest); };
+  button_->cmd = guarded([this, manifest] { _start_update(manifest); });
   window_.outer_layout()->addSpacing(12);
   window_.outer_layout()->addWidget(this);
   show();
