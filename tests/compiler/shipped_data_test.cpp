@@ -13,7 +13,9 @@
 #include "compiler/overlay.h"
 #include "compiler/project_data.h"
 #include "compiler/roles.h"
+#include "compiler/rules.h"
 #include "compiler/text.h"
+#include "compiler/traits.h"
 #include "compiler/value.h"
 #include "tests/support/test_support.h"
 
@@ -263,18 +265,83 @@ TEST_F(ShippedDataTest, TheEnglishGuideNamesEveryRoleAndSkillInEnglish) {
   }
 }
 
-TEST_F(ShippedDataTest, DenyAtomsCoverAnyAndEachPlatformOnce) {
-  std::set<std::string> values;
+// Every profile whose traits are the bits of `bits` (monetized first), on `platform`.
+Profile profile_of(const std::string& platform, int bits) {
+  return Profile{platform, (bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0};
+}
+
+const char* const kPlatforms[] = {"game", "web", "app"};
+
+TEST_F(ShippedDataTest, DenyAtomsCoverAnyAndEachPlatformAndNoDocumentDeniesAValueTwice) {
   std::map<std::string, int> per_scope;
   for (const json& atom : data().atoms) {
     EXPECT_EQ(member_text(atom, "kind"), "deny");
     EXPECT_TRUE(atom["value"].is_string() && member_set(atom, "value"));
-    EXPECT_TRUE(values.insert(member_text(atom, "value")).second) << member_text(atom, "value");
     const std::string scope = member_text(atom, "scope", "any");
     EXPECT_THAT(scope, ::testing::AnyOf("any", "game", "web", "app"));
     ++per_scope[scope];
   }
   for (const char* scope : {"any", "game", "web", "app"}) EXPECT_GE(per_scope[scope], 2) << scope;
+  // A value may stand twice in the file for two platforms, never twice in one document.
+  for (const char* platform : kPlatforms) {
+    for (int bits = 0; bits < 16; ++bits) {
+      const json denied =
+          json::parse(compile_settings(data().atoms, platform, profile_of(platform, bits)));
+      std::set<std::string> values;
+      for (const json& value : denied["permissions"]["deny"]) {
+        EXPECT_TRUE(values.insert(value.get<std::string>()).second)
+            << platform << " traits " << bits << ": " << value;
+      }
+    }
+  }
+}
+
+// The ids that the trait at `index` of TRAITS adds on `platform` to a profile without traits.
+std::vector<std::string> ids_added_by(const std::vector<json>& rules, const std::string& platform,
+                                      std::size_t index) {
+  const PlatformRow row = platform_row(platform);
+  std::set<std::string> plain;
+  for (const json& rule : select_rules(rules, row.engine, row.ptype, Profile{platform})) {
+    plain.insert(member_text(rule, "id"));
+  }
+  Profile with_trait{platform};
+  with_trait.*(TRAITS[index].flag) = true;
+  std::vector<std::string> added;
+  for (const json& rule : select_rules(rules, row.engine, row.ptype, with_trait)) {
+    if (!plain.count(member_text(rule, "id"))) added.push_back(member_text(rule, "id"));
+  }
+  return added;
+}
+
+TEST_F(ShippedDataTest, EachTraitAloneAddsAtLeastSixRulesOnEveryPlatform) {
+  for (std::size_t i = 0; i < TRAITS.size(); ++i) {
+    for (const char* platform : kPlatforms) {
+      const std::vector<std::string> added = ids_added_by(data().rules, platform, i);
+      EXPECT_GE(added.size(), 6u) << TRAITS[i].name << " on " << platform;
+      for (const std::string& id : added) {
+        const json& rule = *std::find_if(data().rules.begin(), data().rules.end(),
+                                         [&](const json& r) { return member_text(r, "id") == id; });
+        EXPECT_THAT(rule["traits"], ::testing::Contains(json(TRAITS[i].name))) << id;
+      }
+    }
+  }
+}
+
+TEST_F(ShippedDataTest, TraitListsNameEachTraitOnce) {
+  std::vector<const json*> entries;
+  for (const json& rule : data().rules) entries.push_back(&rule);
+  for (const json& atom : data().atoms) entries.push_back(&atom);
+  for (const json* entry : entries) {
+    const json* traits = member(*entry, "traits");
+    if (traits == nullptr) continue;
+    const std::string name = member_text(*entry, member(*entry, "id") ? "id" : "value");
+    // An empty list would read as a trait rule that holds for every profile.
+    EXPECT_TRUE(is_set(*traits)) << name;
+    std::set<std::string> seen;
+    for (const json& trait : *traits) {
+      EXPECT_TRUE(seen.insert(trait.get<std::string>()).second) << name << ": " << trait;
+    }
+  }
 }
 
 struct TextRow {
