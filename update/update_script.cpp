@@ -37,10 +37,11 @@ std::string windows_update_script(std::string_view new_folder, std::string_view 
 std::string posix_update_script(std::string_view new_folder, std::string_view program_folder,
                                 std::string_view executable_name) {
   const std::string app(program_folder);
-  // -f replaces a file that cannot be opened for writing, such as a program still running.
+  // -f replaces a file that cannot be opened for writing, such as a program still running; -p
+  // carries the modes over to files that exist already, as an executable of 0644 would not start.
   return "#!/bin/sh\n"
          "sleep 2\n"
-         "cp -R -f -- " +
+         "cp -R -f -p -- " +
          single_quoted(std::string(new_folder) + "/.") + " " + single_quoted(app) + "\n" +
          single_quoted(app + "/" + std::string(executable_name)) +
          " </dev/null >/dev/null 2>&1 &\n";
