@@ -67,12 +67,6 @@ HttpsOutcome https_get(const QUrl& start, const HttpsGet& get) {
         get.on_data(*reply);
       }
     });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [reply, &get](qint64 received, qint64 total) {
-                       if (is_success(status_of(*reply)) && get.on_progress) {
-                         get.on_progress(received, total);
-                       }
-                     });
 
     // The transfer time-out covers each wait for data; this bounds reaching the server
     // (lookup, connection, handshake, sending) on its own.

@@ -23,8 +23,6 @@ struct HttpsGet {
   // Called with the final answer whenever body bytes wait in it, and once when it has ended;
   // only for a 2xx answer. May abort the reply.
   std::function<void(QNetworkReply&)> on_data;
-  // Bytes of the final answer so far, and its length or -1.
-  std::function<void(qint64 received, qint64 total)> on_progress;
 };
 
 struct HttpsOutcome {

@@ -23,8 +23,7 @@ std::optional<QByteArray> https_body(const QUrl& url, const FetchSettings& setti
                    too_large = true;
                    reply.abort();
                  }
-               },
-               nullptr};
+               }};
   const HttpsOutcome outcome = https_get(url, get);
   if (too_large || outcome.error != QNetworkReply::NoError || outcome.status < 200 ||
       outcome.status > 299) {

@@ -20,8 +20,8 @@ std::string duration_text(std::chrono::milliseconds duration) {
 // The file, created with the first bytes of a successful answer, and what went wrong in it.
 class PackageFile {
  public:
-  explicit PackageFile(const std::filesystem::path& path)
-      : file_(QString::fromStdU16String(path.u16string())) {}
+  PackageFile(const std::filesystem::path& path, const DownloadProgress& progress)
+      : file_(QString::fromStdU16String(path.u16string())), progress_(progress) {}
 
   void take(QNetworkReply& reply) {
     if (!failure_.empty()) return;
@@ -30,11 +30,19 @@ class PackageFile {
       return;
     }
     char buffer[64 * 1024];
-    for (qint64 n; (n = reply.read(buffer, sizeof buffer)) > 0;) {
+    qint64 n;
+    while ((n = reply.read(buffer, sizeof buffer)) > 0) {
       if (file_.write(buffer, n) != n) {
         fail(reply, "cannot write");
         return;
       }
+      written_ += n;
+    }
+    // Qt's own progress signal comes at most every so often and gives a total once it ends
+    // even without a length; this one follows the file and the Content-Length alone.
+    if (progress_) {
+      const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
+      progress_(written_, length.isValid() ? length.toLongLong() : -1);
     }
   }
 
@@ -60,6 +68,8 @@ class PackageFile {
   std::string name() const { return file_.fileName().toStdString(); }
 
   QFile file_;
+  const DownloadProgress& progress_;
+  qint64 written_ = 0;
   std::string failure_;
 };
 
@@ -75,23 +85,16 @@ void download_package(const std::string& url, const std::filesystem::path& file,
                       const DownloadProgress& progress, const DownloadSettings& settings) {
   require_https(url);
   CoreApplicationScope application;
-  PackageFile package(file);
-  HttpsGet get{settings.timeout, settings.trusted_ca_pem, kReadBufferBytes,
-               [&package](QNetworkReply& reply) { package.take(reply); }, nullptr};
-  if (progress) {
-    get.on_progress = [&progress](qint64 received, qint64 total) { progress(received, total); };
-  }
+  PackageFile package(file, progress);
+  const HttpsGet get{settings.timeout, settings.trusted_ca_pem, kReadBufferBytes,
+                     [&package](QNetworkReply& reply) { package.take(reply); }};
   const HttpsOutcome outcome = https_get(QUrl(QString::fromStdString(url)), get);
   const std::string at = outcome.url.toString().toStdString();
   if (package.failed()) package.close();
-  if (outcome.connect_timed_out) {
-    throw Error("the update server could not be reached in " + duration_text(settings.timeout) +
-                ": " + at);
-  }
-  // The transfer time-out is Qt's own abort.
-  if (outcome.error == QNetworkReply::OperationCanceledError ||
+  // Our limit on reaching the server, or Qt's transfer time-out, whichever came first.
+  if (outcome.connect_timed_out || outcome.error == QNetworkReply::OperationCanceledError ||
       outcome.error == QNetworkReply::TimeoutError) {
-    throw Error("the update server sent nothing for " + duration_text(settings.timeout) + ": " +
+    throw Error("no answer from the update server for " + duration_text(settings.timeout) + ": " +
                 at);
   }
   if (outcome.error != QNetworkReply::NoError && outcome.status == 0) {
