@@ -1,6 +1,11 @@
 // window_stall FAKES_DIR: the event loop's longest stall, in the real main window, while an
-// analysis runs (the fake tools of FAKES_DIR answer after 0.5 s each) and while Generate
-// compiles and writes. A 1 ms timer notes every gap between its ticks.
+// analysis runs (the fake tools of FAKES_DIR answer after 0.5 s each), while Generate compiles
+// and writes, and while an update downloads on its worker and reports its progress. A 1 ms
+// timer notes every gap between its ticks.
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -19,6 +24,8 @@
 #include "app/gui/main_window.h"
 #include "app/gui/pill_button.h"
 #include "app/gui/text_area.h"
+#include "app/gui/update_banner.h"
+#include "compiler/error.h"
 #include "compiler/resource_base.h"
 #include "compiler/yaml_module.h"
 
@@ -83,7 +90,19 @@ int main(int argc, char** argv) {
   zpx::compiler::settle_resource_base({ZPX_SOURCE_DIR, zpx::compiler::Layout::source_tree});
   zpx::compiler::load_yaml_module(ZPX_TOLBRIN_PATH);
   Quiet dialogs;
-  zpx::gui::MainWindow w("ko", "ko", dialogs, zpx::gui::no_update_driver());
+  // The update's download on its worker: two seconds of progress, a tick every 5 ms.
+  zpx::gui::UpdateDriver updates = zpx::gui::no_update_driver();
+  updates.packaged = [] { return true; };
+  std::atomic<bool> downloaded{false};
+  updates.install = [&](const zpx::json&, const auto& progress) {
+    for (int i = 0; i <= 400; ++i) {
+      progress(i * 250'000, 100'000'000);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    downloaded = true;
+    throw zpx::Error("stopped before the swap");
+  };
+  zpx::gui::MainWindow w("ko", "ko", dialogs, updates);
   w.show();
   for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
 
@@ -106,6 +125,16 @@ int main(int argc, char** argv) {
                             QApplication::processEvents(QEventLoop::AllEvents, 5);
                         }));
   }
+  w.update_banner()->show_update(zpx::json{{"version", "9.9"}});
+  const double download = longest_stall([&] {
+    w.update_banner()->_start_update(zpx::json{{"version", "9.9"}});
+    while (!downloaded) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 50) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  });
+  std::printf("longest stall while an update downloads (2 s, 400 progress ticks): %.0f ms\n",
+              download);
   std::printf("status after the last analysis: %s\n", qPrintable(w.status_line()->text()));
   std::printf("longest stall over 5 rounds: during an analysis %.0f ms, around Generate %.0f ms\n",
               analysis, generate);
