@@ -1,7 +1,9 @@
+// shellapi.h builds on the types of windows.h.
+#include <windows.h>
+
 #include <io.h>
 #include <shellapi.h>
 #include <stdio.h>
-#include <windows.h>
 
 #include "app/console.h"
 

@@ -23,7 +23,12 @@ int main(const std::vector<std::string>& argv, std::ostream& out, std::ostream& 
       break;
   }
   const Options& options = parsed.options;
+  const auto said = [&err](const std::string& line) {
+    err << line << "\n";
+    return 1;
+  };
   if (options.check_update) {
+    if (auto missing = missing_qt_module("--check-update")) return said(*missing);
     try {
       out << qt_module().version_report() << "\n";
       return 0;
@@ -32,7 +37,13 @@ int main(const std::vector<std::string>& argv, std::ostream& out, std::ostream& 
       return 1;
     }
   }
-  if (!options.headless) return run_window(err);
+  if (!options.headless) {
+    if (auto missing = missing_qt_module("the window")) return said(*missing);
+    return run_window(err);
+  }
+  if (options.describe && !options.describe->empty()) {
+    if (auto missing = missing_qt_module("--describe")) return said(*missing);
+  }
   return run_headless(options, out, err);
 }
 

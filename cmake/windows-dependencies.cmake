@@ -1,0 +1,74 @@
+# What the Windows cross build takes in place of the build machine's own packages.
+#
+# The header-only libraries come from the build machine's Debian packages, through a folder
+# that holds only them: the host's /usr/include as a whole would put glibc's headers before
+# MinGW's. libyaml is compiled from Debian's source package with this build's toolchain and
+# linked statically into the YAML module.
+
+set(zpx_host_headers ${CMAKE_BINARY_DIR}/host-headers)
+file(MAKE_DIRECTORY ${zpx_host_headers})
+foreach(dir nlohmann boost)
+  if(NOT EXISTS /usr/include/${dir})
+    message(FATAL_ERROR "/usr/include/${dir} is missing: run tools/install-deps")
+  endif()
+  if(NOT EXISTS ${zpx_host_headers}/${dir})
+    file(CREATE_LINK /usr/include/${dir} ${zpx_host_headers}/${dir} SYMBOLIC)
+  endif()
+endforeach()
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES ${zpx_host_headers})
+add_library(Boost::headers INTERFACE IMPORTED)
+set_target_properties(Boost::headers PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES ${zpx_host_headers})
+
+# An unpacked source tree may be given; otherwise apt fetches and unpacks Debian's (which needs
+# the archive's deb-src entries, set up by tools/install-deps).
+set(ZPX_LIBYAML_SOURCE "" CACHE PATH "Unpacked libyaml source tree; empty: apt-get source libyaml")
+set(zpx_libyaml_source ${ZPX_LIBYAML_SOURCE})
+if(NOT zpx_libyaml_source)
+  set(fetched ${CMAKE_BINARY_DIR}/_deps/libyaml-source)
+  file(GLOB unpacked ${fetched}/libyaml-*/CMakeLists.txt)
+  if(NOT unpacked)
+    message(STATUS "Fetching Debian's libyaml source package")
+    file(REMOVE_RECURSE ${fetched})
+    file(MAKE_DIRECTORY ${fetched})
+    execute_process(COMMAND apt-get source -qq libyaml
+      WORKING_DIRECTORY ${fetched}
+      RESULT_VARIABLE failed OUTPUT_QUIET ERROR_VARIABLE why)
+    file(GLOB unpacked ${fetched}/libyaml-*/CMakeLists.txt)
+    if(failed OR NOT unpacked)
+      message(FATAL_ERROR "apt-get source libyaml failed (tools/install-deps enables Debian's "
+        "source entries):\n${why}")
+    endif()
+  endif()
+  list(GET unpacked 0 unpacked)
+  get_filename_component(zpx_libyaml_source ${unpacked} DIRECTORY)
+endif()
+
+include(ExternalProject)
+set(zpx_libyaml_prefix ${CMAKE_BINARY_DIR}/_deps/libyaml)
+ExternalProject_Add(libyaml_build
+  SOURCE_DIR ${zpx_libyaml_source}
+  PREFIX ${zpx_libyaml_prefix}
+  INSTALL_DIR ${zpx_libyaml_prefix}/install
+  CMAKE_ARGS
+    -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}
+    -DCMAKE_BUILD_TYPE=Release
+    -DCMAKE_INSTALL_PREFIX=<INSTALL_DIR>
+    -DBUILD_SHARED_LIBS=OFF
+    -DBUILD_TESTING=OFF
+    -DCMAKE_POSITION_INDEPENDENT_CODE=ON
+    -Wno-dev
+  BUILD_BYPRODUCTS ${zpx_libyaml_prefix}/install/lib/libyaml.a
+  LOG_CONFIGURE ON
+  LOG_BUILD ON
+  LOG_INSTALL ON
+  LOG_OUTPUT_ON_FAILURE ON)
+file(MAKE_DIRECTORY ${zpx_libyaml_prefix}/install/include)
+add_library(zpx_libyaml STATIC IMPORTED)
+set_target_properties(zpx_libyaml PROPERTIES
+  IMPORTED_LOCATION ${zpx_libyaml_prefix}/install/lib/libyaml.a
+  INTERFACE_INCLUDE_DIRECTORIES ${zpx_libyaml_prefix}/install/include
+  INTERFACE_COMPILE_DEFINITIONS YAML_DECLARE_STATIC)
+add_dependencies(zpx_libyaml libyaml_build)
