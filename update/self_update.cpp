@@ -62,7 +62,8 @@ UpdateTarget running_program() {
   UpdateTarget target;
   target.program_folder = executable.parent_path();
   // As started, so that a renamed executable looks for its own name in the package.
-  const QStringList arguments = QCoreApplication::arguments();
+  const QStringList arguments =
+      QCoreApplication::instance() ? QCoreApplication::arguments() : QStringList();
   target.executable_name = arguments.isEmpty()
                                ? executable.filename().string()
                                : QFileInfo(arguments.front()).fileName().toStdString();
