@@ -5,8 +5,11 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
+
+#include <QCoreApplication>
 
 #include "compiler/error.h"
 #include "tests/support/test_support.h"
@@ -279,6 +282,34 @@ TEST_F(DownloadTest, TheTimeOutIsPerWaitNotForTheWhole) {
   download_package(server.url("/dl/ZPX-env.zip"), file(), {}, settings(kShortTimeout));
   EXPECT_GT(std::chrono::steady_clock::now() - start, kShortTimeout) << "the pieces came too fast";
   EXPECT_TRUE(read_file(file()) == bytes);
+}
+
+TEST_F(DownloadTest, RunsOnAWorkerThreadOfTheCallersApplication) {
+  int argc = 1;
+  char name[] = "update_test";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+  TestServer server(test_pki().localhost);
+  const std::string bytes = package_bytes(1024 * 1024);
+  server.answer("/dl/ZPX-env.zip", http_answer("200 OK", bytes));
+  std::thread::id progress_thread;
+  std::string error;
+  std::thread worker([&] {
+    try {
+      download_package(
+          server.url("/dl/ZPX-env.zip"), file(),
+          [&](std::int64_t, std::int64_t) { progress_thread = std::this_thread::get_id(); },
+          settings());
+    } catch (const Error& e) {
+      error = e.what();
+    }
+  });
+  const std::thread::id worker_id = worker.get_id();
+  worker.join();
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(progress_thread, worker_id) << "the progress came on another thread";
+  EXPECT_TRUE(read_file(file()) == bytes);
+  EXPECT_EQ(QCoreApplication::instance(), &app);
 }
 
 TEST(DownloadSettingsTest, WaitsUpTo180Seconds) {
