@@ -34,10 +34,10 @@ struct HttpsOutcome {
 };
 
 // A GET of `url` with "User-Agent: ZPX-env", the certificate and host name verified, redirects
-// followed up to 20 hops but never to an address that is not HTTPS. Each hop goes out on a
-// connection of its own that is closed before the next: Qt 6.4 sometimes sends a request again
-// after a redirect on a connection that the server keeps open. Runs on the calling thread,
-// which needs a QCoreApplication.
+// followed up to 20 hops but never to an address that is not HTTPS. The hops are followed here,
+// each on a connection of its own: Qt 6.4's own following sometimes sends the first request
+// again when the server keeps the connection open. Runs on the calling thread, which needs a
+// QCoreApplication.
 HttpsOutcome https_get(const QUrl& url, const HttpsGet& get);
 
 }  // namespace zpx::update

@@ -1,4 +1,5 @@
 #include "update/package_check.h"
+#include "update/path_text.h"
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -46,7 +47,7 @@ std::optional<QByteArray> from_base64(const std::string& text) {
 std::string sha256_hex(const std::filesystem::path& file) {
   QFile in(native(file));
   if (!in.open(QIODevice::ReadOnly)) {
-    throw Error("cannot read " + file.string() + ": " + in.errorString().toStdString());
+    throw Error("cannot read " + path_text(file) + ": " + in.errorString().toStdString());
   }
   DigestContext context(EVP_MD_CTX_new());
   if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) {
@@ -57,7 +58,7 @@ std::string sha256_hex(const std::filesystem::path& file) {
   while ((n = in.read(buffer, sizeof buffer)) > 0) {
     EVP_DigestUpdate(context.get(), buffer, static_cast<std::size_t>(n));
   }
-  if (n < 0) throw Error("cannot read " + file.string() + ": " + in.errorString().toStdString());
+  if (n < 0) throw Error("cannot read " + path_text(file) + ": " + in.errorString().toStdString());
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int size = 0;
   EVP_DigestFinal_ex(context.get(), digest, &size);
@@ -98,13 +99,13 @@ void check_signature(const std::filesystem::path& file, const json& signature,
   // the system pages it in and out instead of the program holding a copy.
   QFile in(native(file));
   if (!in.open(QIODevice::ReadOnly)) {
-    throw Error("cannot read " + file.string() + ": " + in.errorString().toStdString());
+    throw Error("cannot read " + path_text(file) + ": " + in.errorString().toStdString());
   }
   static const unsigned char kEmpty = 0;
   const qint64 size = in.size();
   const unsigned char* message = size > 0 ? in.map(0, size) : &kEmpty;
   if (message == nullptr) {
-    throw Error("cannot read " + file.string() + ": " + in.errorString().toStdString());
+    throw Error("cannot read " + path_text(file) + ": " + in.errorString().toStdString());
   }
   DigestContext context(EVP_MD_CTX_new());
   const bool valid =

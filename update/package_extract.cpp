@@ -1,4 +1,5 @@
 #include "update/package_extract.h"
+#include "update/path_text.h"
 
 #include <zip.h>
 
@@ -29,20 +30,10 @@ bool is_drive(std::string_view part) {
          ((part[0] >= 'A' && part[0] <= 'Z') || (part[0] >= 'a' && part[0] <= 'z'));
 }
 
-fs::path utf8_path(std::string_view text) {
-  return fs::path(std::u8string(text.begin(), text.end()));
-}
-
 // Unix file modes as the archive stores them, which Windows headers do not name.
 constexpr std::uint32_t kTypeMask = 0170000;
 constexpr std::uint32_t kSymbolicLink = 0120000;
 constexpr std::uint32_t kOwnerReadWrite = 0600;
-
-// libzip takes UTF-8 names on every system.
-std::string utf8_name(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
 
 struct UnixMode {
   bool link = false;
@@ -78,19 +69,19 @@ void extract_entry(zip_t* archive, zip_uint64_t index, const fs::path& target,
     throw Error("cannot read " + name + " in the package: " + zip_strerror(archive));
   }
   std::ofstream out(target, std::ios::binary | std::ios::trunc);
-  if (!out) throw Error("cannot write " + target.string());
+  if (!out) throw Error("cannot write " + path_text(target));
   char buffer[64 * 1024];
   zip_int64_t n;
   while ((n = zip_fread(entry.get(), buffer, sizeof buffer)) > 0) {
     if (!out.write(buffer, static_cast<std::streamsize>(n))) {
-      throw Error("cannot write " + target.string());
+      throw Error("cannot write " + path_text(target));
     }
   }
   if (n < 0) {
     throw Error("cannot read " + name + " in the package: " + zip_file_strerror(entry.get()));
   }
   out.close();
-  if (!out) throw Error("cannot write " + target.string());
+  if (!out) throw Error("cannot write " + path_text(target));
 }
 
 }  // namespace
@@ -114,11 +105,11 @@ std::optional<fs::path> entry_path(std::string_view name) {
 void extract_package(const fs::path& zip, const fs::path& folder) {
   int code = 0;
   std::unique_ptr<zip_t, ArchiveCloser> archive(
-      zip_open(utf8_name(zip).c_str(), ZIP_RDONLY, &code));
+      zip_open(path_text(zip).c_str(), ZIP_RDONLY, &code));
   if (!archive) throw Error("the package is not a ZIP archive: " + zip_error_text(code));
   std::error_code ec;
   fs::create_directories(folder, ec);
-  if (ec) throw Error("cannot create " + folder.string() + ": " + ec.message());
+  if (ec) throw Error("cannot create " + path_text(folder) + ": " + ec.message());
 
   const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
   for (zip_int64_t i = 0; i < count; ++i) {

@@ -15,6 +15,7 @@
 #include "update/package_check.h"
 #include "update/package_download.h"
 #include "update/package_extract.h"
+#include "update/path_text.h"
 #include "update/update_script.h"
 #include "update/update_server.h"
 
@@ -44,7 +45,7 @@ void fresh_update_folder(const fs::path& folder) {
   fs::create_directories(folder, ec);
   // Not a link, which someone else could have put in a shared temporary folder.
   if (fs::symlink_status(folder, ec).type() != fs::file_type::directory) {
-    throw Error("cannot create the update folder " + folder.string());
+    throw Error("cannot create the update folder " + path_text(folder));
   }
 }
 
@@ -52,7 +53,7 @@ void write_bytes(const fs::path& file, const std::string& bytes) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();
-  if (!out) throw Error("cannot write the update script " + file.string());
+  if (!out) throw Error("cannot write the update script " + path_text(file));
 }
 
 }  // namespace
@@ -65,9 +66,9 @@ UpdateTarget running_program() {
   const QStringList arguments =
       QCoreApplication::instance() ? QCoreApplication::arguments() : QStringList();
   target.executable_name = arguments.isEmpty()
-                               ? executable.filename().string()
+                               ? path_text(executable.filename())
                                : QFileInfo(arguments.front()).fileName().toStdString();
-  target.temp_folder = QDir::tempPath().toStdString();
+  target.temp_folder = fs::path(QDir::tempPath().toStdU16String());
   target.public_key = ZPX_UPDATE_PUBLIC_KEY;
   return target;
 }

@@ -8,15 +8,11 @@
 #include <cstring>
 
 #include "compiler/error.h"
+#include "update/path_text.h"
 #include "update/update_script.h"
 
 namespace zpx::update {
 namespace {
-
-std::string utf8(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
 
 // Between fork and exec only async-signal-safe calls: the parent has other threads.
 [[noreturn]] void run_script(const char* script, int report) {
@@ -43,7 +39,7 @@ std::string update_script_name() { return "zpx-update.sh"; }
 std::string update_script(const std::filesystem::path& new_folder,
                           const std::filesystem::path& program_folder,
                           const std::string& executable_name) {
-  return posix_update_script(utf8(new_folder), utf8(program_folder), executable_name);
+  return posix_update_script(path_text(new_folder), path_text(program_folder), executable_name);
 }
 
 void launch_update_script(const std::filesystem::path& script) {

@@ -3,25 +3,17 @@
 #include <string>
 
 #include "compiler/error.h"
+#include "update/path_text.h"
 #include "update/update_script.h"
 
 namespace zpx::update {
-namespace {
-
-std::string utf8(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
-}  // namespace
-
 std::string update_script_name() { return "zpx-update.bat"; }
 
 std::string update_script(const std::filesystem::path& new_folder,
                           const std::filesystem::path& program_folder,
                           const std::string& executable_name) {
-  return windows_update_script(utf8(new_folder.lexically_normal().make_preferred()),
-                               utf8(program_folder.lexically_normal().make_preferred()),
+  return windows_update_script(path_text(new_folder.lexically_normal().make_preferred()),
+                               path_text(program_folder.lexically_normal().make_preferred()),
                                executable_name);
 }
 
