@@ -4,6 +4,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -241,10 +242,39 @@ CompileResult compile_env(const Profile& profile, std::string_view name,
                           const json& coverage = json(), std::string_view lang = "ko");
 
 // Writes every document of `result` under `target` (UTF-8, the platform's line ends), keeping
-// a text copy of each file it replaces as "<name>.bak", each file replaced atomically.
+// a text copy of each file it replaces as "<name>.bak", each file replaced atomically. The
+// user's edits in an existing settings file and CLAUDE.md are kept (kept_settings, kept_notes),
+// with the catalogue of the program's resource base, and notes on them go to standard error.
 // Returns the relative names written, in order. Fails with zpx::Error naming the file at the
 // first one it cannot handle; the files before it stay written.
 std::vector<std::string> write_env(const std::filesystem::path& target,
                                    const CompileResult& result);
+
+// Where writing finds the catalogue of permission atoms that tells the user's deny entries from
+// the program's (empty: the program's resource base), and whom it tells of edits in an existing
+// document that it could not keep.
+struct KeptEditsSource {
+  std::filesystem::path base;
+  std::function<void(const std::string&)> note;
+};
+
+// The same with the catalogue and the notes of `source`.
+std::vector<std::string> write_env(const std::filesystem::path& target, const CompileResult& result,
+                                   const KeptEditsSource& source);
+
+// One document under a target: the file's text there now (nothing when there is none) and the
+// text that writing would put in its place.
+struct PlannedDocument {
+  std::string name;
+  std::optional<std::string> current;
+  std::string text;
+};
+
+// The documents of `result` as write_env would leave them under `target`, in order; writes
+// nothing, not even a folder. Fails with zpx::Error naming the file as write_env does before
+// writing it: a link out of the target, no regular file, a text it cannot read.
+std::vector<PlannedDocument> planned_env(const std::filesystem::path& target,
+                                         const CompileResult& result,
+                                         const KeptEditsSource& source);
 
 }  // namespace zpx::compiler

@@ -1,11 +1,14 @@
 #include <algorithm>
 #include <atomic>
+#include <iostream>
 #include <iterator>
 #include <random>
 #include <system_error>
 
 #include "compiler/documents.h"
 #include "compiler/file_facts.h"
+#include "compiler/kept_edits.h"
+#include "compiler/resource_base.h"
 #include "compiler/text_file.h"
 
 namespace zpx::compiler {
@@ -141,22 +144,81 @@ void refuse_special(const fs::path& path) {
   }
 }
 
-void back_up(const fs::path& path, const std::optional<FileOwnership>& like) {
-  const std::string text = read_text_file(path, shown(path), MAX_DOCUMENT_BYTES);
+fs::path backup_of(const fs::path& path) {
   fs::path backup = path;
   backup += BACKUP_SUFFIX;
-  replace_file(backup, text, like);
+  return backup;
 }
+
+std::string read_document(const fs::path& path) {
+  return read_text_file(path, shown(path), MAX_DOCUMENT_BYTES);
+}
+
+// The documents' own texts where the target holds none of the user's edits: the catalogue of
+// permission atoms is read only for deny entries the new settings lack, once per call.
+class KeptEdits {
+ public:
+  explicit KeptEdits(const KeptEditsSource& source) : source_(source) {}
+
+  std::string text_of(const fs::path& path, std::string_view relative, const std::string& text,
+                      const std::optional<std::string>& current, bool writing) {
+    if (!current) return text;
+    KeptText kept{text, std::nullopt};
+    if (relative == SETTINGS_JSON) {
+      kept = kept_settings(*current, text, [this](const json& entry) { return shipped(entry); });
+    } else if (relative == CLAUDE_MD) {
+      kept = kept_notes(*current, text);
+    }
+    if (kept.note && source_.note) {
+      std::string note = shown(path) + ": " + *kept.note;
+      if (writing) note += " (its old text is in " + shown(backup_of(path).filename()) + ")";
+      source_.note(note);
+    }
+    return std::move(kept.text);
+  }
+
+ private:
+  bool shipped(const json& entry) {
+    if (!denies_) {
+      denies_ = shipped_denies(source_.base.empty() ? resource_base().dir : source_.base);
+    }
+    return std::find(denies_->begin(), denies_->end(), entry) != denies_->end();
+  }
+
+  const KeptEditsSource& source_;
+  std::optional<std::vector<json>> denies_;
+};
 
 }  // namespace
 
-std::vector<std::string> write_env(const fs::path& target, const CompileResult& result) {
+std::vector<PlannedDocument> planned_env(const fs::path& target, const CompileResult& result,
+                                         const KeptEditsSource& source) {
   for (const auto& entry : result.files) refuse_links_out(target, entry.first);
+  KeptEdits kept(source);
+  std::vector<PlannedDocument> planned;
+  for (const auto& [relative, text] : result.files) {
+    const fs::path path = join_relative(target, relative);
+    std::optional<std::string> current;
+    if (exists_at(path)) {
+      refuse_special(path);
+      current = read_document(path);
+    }
+    std::string new_text = kept.text_of(path, relative, text, current, false);
+    planned.push_back({relative, std::move(current), std::move(new_text)});
+  }
+  return planned;
+}
+
+std::vector<std::string> write_env(const fs::path& target, const CompileResult& result,
+                                   const KeptEditsSource& source) {
+  for (const auto& entry : result.files) refuse_links_out(target, entry.first);
+  KeptEdits kept(source);
   std::vector<std::string> written;
   for (const auto& [relative, text] : result.files) {
     const fs::path path = join_relative(target, relative);
     create_parent(path);
     std::optional<FileOwnership> previous;
+    std::optional<std::string> current;
     if (exists_at(path)) {
       refuse_special(path);
       // Replacing needs only the folder's permission, so a file the user made read-only would
@@ -165,12 +227,21 @@ std::vector<std::string> write_env(const fs::path& target, const CompileResult& 
         throw Error(shown(path) + ": cannot be written (" + *refusal + ")");
       }
       previous = ownership_of(path);
-      back_up(path, previous);
+      current = read_document(path);
     }
-    replace_file(path, text, previous);
+    const std::string new_text = kept.text_of(path, relative, text, current, true);
+    if (current) replace_file(backup_of(path), *current, previous);
+    replace_file(path, new_text, previous);
     written.push_back(relative);
   }
   return written;
+}
+
+std::vector<std::string> write_env(const fs::path& target, const CompileResult& result) {
+  // The window shows what it wrote, not these; they go where its other reports go.
+  const KeptEditsSource source{
+      {}, [](const std::string& note) { std::cerr << "zpx-env: " << note << "\n"; }};
+  return write_env(target, result, source);
 }
 
 }  // namespace zpx::compiler

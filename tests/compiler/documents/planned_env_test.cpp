@@ -1,0 +1,252 @@
+// Writing into a folder that holds the user's edits, and planning it without writing.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+
+#include "compiler/documents.h"
+#include "compiler/text.h"
+#include "compiler/text_file.h"
+#include "tests/support/test_support.h"
+
+namespace zpx::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using compiler::CompileResult;
+using compiler::KeptEditsSource;
+using compiler::planned_env;
+using compiler::PlannedDocument;
+using compiler::write_env;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+const std::string kClaude = "# CLAUDE.md — New\n\n- rule\n";
+const std::string kSettings =
+    "{\n  \"permissions\": {\n    \"deny\": [\n      \"Bash(sudo:*)\"\n    ]\n  }\n}\n";
+const std::string kSetup = "# New — setup\n\n";
+
+CompileResult new_documents() {
+  CompileResult result;
+  result.files = {
+      {"CLAUDE.md", kClaude}, {".claude/settings.json", kSettings}, {"ZPX_SETUP.md", kSetup}};
+  return result;
+}
+
+// The catalogue of the source tree, where "Bash(rm -rf:*)" is the program's entry.
+class KeptWriting : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { load_built_yaml_module(); }
+
+  KeptEditsSource source() {
+    return {ZPX_SOURCE_DIR, [this](const std::string& note) { notes.push_back(note); }};
+  }
+
+  std::vector<std::string> notes;
+  TempDir dir;
+};
+
+std::string on_disk(const std::string& text) {
+  return replace_all(text, "\n", platform_line_end());
+}
+
+std::string shown(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+// Every entry under `dir` with its kind, size and modification time.
+std::map<std::string, std::string> snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> found;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    const auto status = entry.symlink_status();
+    std::string facts = std::to_string(static_cast<int>(status.type()));
+    if (fs::is_regular_file(status)) {
+      facts += " " + std::to_string(entry.file_size()) + " " +
+               std::to_string(entry.last_write_time().time_since_epoch().count());
+    }
+    found[fs::relative(entry.path(), dir).generic_string()] = facts;
+  }
+  return found;
+}
+
+// Files made an hour ago, so that any later write shows in their times.
+void make_old(const fs::path& dir) {
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    if (entry.is_regular_file()) {
+      fs::last_write_time(entry.path(), fs::file_time_type::clock::now() - std::chrono::hours(1));
+    }
+  }
+}
+
+const std::string kUserSettings =
+    "{\"model\": \"opus\", \"permissions\": {\"allow\": [\"Bash(ls:*)\"],\n"
+    "  \"deny\": [\"Bash(rm -rf:*)\", \"Read(./private/**)\"]}, \"hooks\": {}}\n";
+const std::string kKeptSettings =
+    "{\n  \"model\": \"opus\",\n  \"permissions\": {\n    \"allow\": [\n      \"Bash(ls:*)\"\n    "
+    "],\n    \"deny\": [\n      \"Bash(sudo:*)\",\n      \"Read(./private/**)\"\n    ]\n  },\n  "
+    "\"hooks\": {}\n}\n";
+const std::string kUserClaude = "# old\n<!-- zpx:keep -->\nmine\n<!-- /zpx:keep -->\n";
+
+TEST_F(KeptWriting, PlanningIntoAFolderThatDoesNotExistMakesNothing) {
+  const std::vector<PlannedDocument> planned =
+      planned_env(dir / "project", new_documents(), source());
+  ASSERT_EQ(planned.size(), 3u);
+  const std::vector<std::string> texts = {kClaude, kSettings, kSetup};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(planned[i].name, new_documents().files[i].first);
+    EXPECT_EQ(planned[i].current, std::nullopt);
+    EXPECT_EQ(planned[i].text, texts[i]);
+  }
+  EXPECT_FALSE(fs::exists(dir / "project"));
+}
+
+TEST_F(KeptWriting, PlanningReadsTheTextsThereKeepsTheEditsAndTouchesNothing) {
+  write_file(dir / "CLAUDE.md", replace_all(kUserClaude, "\n", "\r\n"));
+  write_file(dir / ".claude/settings.json", kUserSettings);
+  make_old(dir.path());
+  const auto before = snapshot(dir.path());
+  const std::vector<PlannedDocument> planned = planned_env(dir.path(), new_documents(), source());
+  EXPECT_EQ(snapshot(dir.path()), before);
+  ASSERT_EQ(planned.size(), 3u);
+  EXPECT_EQ(planned[0].current, kUserClaude);
+  EXPECT_EQ(planned[0].text, kClaude + "\n<!-- zpx:keep -->\nmine\n<!-- /zpx:keep -->\n");
+  EXPECT_EQ(planned[1].current, kUserSettings);
+  EXPECT_EQ(planned[1].text, kKeptSettings);
+  EXPECT_EQ(planned[2].current, std::nullopt);
+  EXPECT_THAT(notes, ::testing::IsEmpty());
+}
+
+TEST_F(KeptWriting, WritingKeepsTheEditsBacksUpTheOldTextsAndThenAllIsCurrent) {
+  write_file(dir / "CLAUDE.md", kUserClaude);
+  write_file(dir / ".claude/settings.json", kUserSettings);
+  write_env(dir.path(), new_documents(), source());
+  EXPECT_EQ(read_file(dir / ".claude/settings.json"), on_disk(kKeptSettings));
+  EXPECT_EQ(read_file(dir / ".claude/settings.json.bak"), on_disk(kUserSettings));
+  EXPECT_EQ(read_file(dir / "CLAUDE.md.bak"), on_disk(kUserClaude));
+  for (const PlannedDocument& document : planned_env(dir.path(), new_documents(), source())) {
+    EXPECT_EQ(document.current, document.text) << document.name;
+  }
+}
+
+TEST_F(KeptWriting, NotesNameTheFileAndWhenWritingItsBackup) {
+  write_file(dir / ".claude/settings.json", "{\"model\": ");
+  write_file(dir / "CLAUDE.md", "<!-- zpx:keep -->\nmine\n");
+  planned_env(dir.path(), new_documents(), source());
+  ASSERT_EQ(notes.size(), 2u);
+  EXPECT_EQ(notes[0], shown(dir / "CLAUDE.md") +
+                          ": line 1 opens a kept block with <!-- zpx:keep --> that no "
+                          "<!-- /zpx:keep --> closes, so the lines after it are not kept");
+  EXPECT_THAT(notes[1], HasSubstr(shown(dir / ".claude" / "settings.json") +
+                                  ": is not valid JSON (line 1, column 11: "));
+  EXPECT_THAT(notes[1], Not(HasSubstr(".bak")));
+  notes.clear();
+  write_env(dir.path(), new_documents(), source());
+  ASSERT_EQ(notes.size(), 2u);
+  EXPECT_THAT(notes[0], HasSubstr("not kept (its old text is in CLAUDE.md.bak)"));
+  EXPECT_THAT(notes[1], HasSubstr("replace it whole (its old text is in settings.json.bak)"));
+  EXPECT_EQ(read_file(dir / ".claude/settings.json"), on_disk(kSettings));
+  EXPECT_EQ(read_file(dir / "CLAUDE.md"), on_disk(kClaude));
+}
+
+// Without a catalogue at hand, only a file with entries the new settings lack needs one.
+TEST_F(KeptWriting, TheCatalogueIsReadOnlyForEntriesTheNewSettingsLack) {
+  const KeptEditsSource nowhere{dir / "no data", {}};
+  write_file(dir / "p/.claude/settings.json",
+             R"~({"model": "m", "permissions": {"deny": ["Bash(sudo:*)"]}})~");
+  write_env(dir / "p", new_documents(), nowhere);
+  write_file(dir / "q/.claude/settings.json",
+             R"~({"permissions": {"deny": ["Read(./private/**)"]}})~");
+  try {
+    write_env(dir / "q", new_documents(), nowhere);
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_THAT(e.what(), HasSubstr("config/settings-atoms.yaml"));
+  }
+  // The settings are left as they were, without a backup; the document before them is written.
+  EXPECT_EQ(read_file(dir / "q/.claude/settings.json"),
+            R"~({"permissions": {"deny": ["Read(./private/**)"]}})~");
+  EXPECT_FALSE(fs::exists(dir / "q/.claude/settings.json.bak"));
+  EXPECT_TRUE(fs::exists(dir / "q/CLAUDE.md"));
+}
+
+struct RefusalCase {
+  std::string name;
+  std::function<void(const fs::path& target, const fs::path& outside)> make;
+  std::string failing;  // relative to the target
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
+
+class PlanningRefusal : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(PlanningRefusal, FailsAsWritingWouldAndChangesNothing) {
+  TempDir dir;
+  fs::create_directories(dir / "target");
+  fs::create_directories(dir / "outside");
+  GetParam().make(dir / "target", dir / "outside");
+  const auto before = snapshot(dir.path());
+  try {
+    planned_env(dir / "target", new_documents(), {ZPX_SOURCE_DIR, {}});
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_THAT(e.what(), HasSubstr(shown(dir / "target" / GetParam().failing) + ":"));
+  }
+  EXPECT_EQ(snapshot(dir.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlanningRefusal,
+    ::testing::Values(RefusalCase{"claude_folder_links_out",
+                                  [](const fs::path& target, const fs::path& outside) {
+                                    fs::create_directory_symlink(outside, target / ".claude");
+                                  },
+                                  ".claude"},
+                      RefusalCase{"document_links_out",
+                                  [](const fs::path& target, const fs::path& outside) {
+                                    write_file(outside / "notes.md", "x\n");
+                                    fs::create_symlink(outside / "notes.md",
+                                                       target / "ZPX_SETUP.md");
+                                  },
+                                  "ZPX_SETUP.md"},
+                      RefusalCase{"document_is_a_named_pipe",
+                                  [](const fs::path& target, const fs::path&) {
+                                    ASSERT_EQ(mkfifo((target / "CLAUDE.md").c_str(), 0600), 0);
+                                  },
+                                  "CLAUDE.md"},
+                      RefusalCase{"document_is_a_folder",
+                                  [](const fs::path& target, const fs::path&) {
+                                    fs::create_directories(target / "ZPX_SETUP.md");
+                                  },
+                                  "ZPX_SETUP.md"},
+                      RefusalCase{"settings_are_not_utf8",
+                                  [](const fs::path& target, const fs::path&) {
+                                    write_file(target / ".claude/settings.json",
+                                               "{\"a\": \"\xFF\"}");
+                                  },
+                                  ".claude/settings.json"}),
+    [](const auto& info) { return info.param.name; });
+
+// The window writes through this one: the same keeping, its notes on standard error.
+TEST(WindowWriting, KeepsTheEditsAndTellsStandardError) {
+  TempDir dir;
+  write_file(dir / "CLAUDE.md", "<!-- zpx:keep -->\nmine\n<!-- /zpx:keep -->\n<!-- zpx:keep -->\n");
+  write_file(dir / ".claude/settings.json", R"~({"env": {"A": "1"}})~");
+  ::testing::internal::CaptureStderr();
+  write_env(dir.path(), new_documents());
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(read_file(dir / "CLAUDE.md"),
+            on_disk(kClaude + "\n<!-- zpx:keep -->\nmine\n<!-- /zpx:keep -->\n"));
+  EXPECT_EQ(json::parse(read_file(dir / ".claude/settings.json")),
+            json::parse(R"~({"env": {"A": "1"}, "permissions": {"deny": ["Bash(sudo:*)"]}})~"));
+  EXPECT_EQ(err, "zpx-env: " + shown(dir / "CLAUDE.md") +
+                     ": line 4 opens a kept block with <!-- zpx:keep --> that no <!-- /zpx:keep "
+                     "--> closes, so the lines after it are not kept (its old text is in "
+                     "CLAUDE.md.bak)\n");
+}
+
+}  // namespace
+}  // namespace zpx::testing

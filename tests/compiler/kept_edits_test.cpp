@@ -1,0 +1,250 @@
+#include "compiler/kept_edits.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "compiler/documents.h"
+#include "compiler/error.h"
+#include "compiler/project_data.h"
+#include "tests/support/test_support.h"
+
+namespace zpx::compiler {
+namespace {
+
+using ::testing::HasSubstr;
+
+// Compact JSON in the layout the program writes settings in.
+std::string settings(std::string_view compact) {
+  return json::parse(compact).dump(2, ' ', false) + "\n";
+}
+
+// The shipped catalogue of these tests: A, B and C are the program's, anything else the user's.
+bool shipped(const json& entry) { return entry == "A" || entry == "B" || entry == "C"; }
+
+// A user's settings, written in a layout of their own, and what a regeneration makes of them.
+const std::string kEdited =
+    "{\"model\": \"opus\", \"env\": {\"K\": \"v\"},\n"
+    " \"permissions\": {\"allow\": [\"Bash(npm test:*)\"],\n"
+    "   \"deny\": [\"A\", \"Read(./secrets/**)\", \"B\", \"Bash(curl:*)\"], \"defaultMode\": "
+    "\"plan\"},\n"
+    " \"hooks\": {\"Stop\": [{\"hooks\": []}]}}\n";
+const std::string kEditedRegenerated =
+    R"~({"model":"opus","env":{"K":"v"},"permissions":{"allow":["Bash(npm test:*)"],)~"
+    R"~("deny":["C","A","Read(./secrets/**)","Bash(curl:*)"],"defaultMode":"plan"},)~"
+    R"~("hooks":{"Stop":[{"hooks":[]}]}})~";
+
+struct SettingsRow {
+  std::string name;
+  std::string current;    // the text in the target
+  std::string generated;  // compact JSON, or "{}"
+  std::string expected;   // compact JSON: the settings the target gets
+  std::string note;       // a part of the note, or empty for none
+};
+
+void PrintTo(const SettingsRow& row, std::ostream* out) { *out << row.name; }
+
+class KeptSettingsTest : public ::testing::TestWithParam<SettingsRow> {};
+
+TEST_P(KeptSettingsTest, KeepsTheUsersMembersAndTheirDenies) {
+  const SettingsRow& row = GetParam();
+  const std::string generated = settings(row.generated);
+  const KeptText kept = kept_settings(row.current, generated, shipped);
+  EXPECT_EQ(kept.text, settings(row.expected));
+  if (row.note.empty()) {
+    EXPECT_EQ(kept.note, std::nullopt);
+  } else {
+    EXPECT_THAT(kept.note.value_or("(no note)"), HasSubstr(row.note));
+  }
+  // What a regeneration leaves is what the next one finds: it must stay as it is.
+  const KeptText again = kept_settings(kept.text, generated, shipped);
+  EXPECT_EQ(again.text, kept.text);
+  EXPECT_EQ(again.note, std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, KeptSettingsTest,
+    ::testing::Values(
+        SettingsRow{"AnotherProfilesFileBecomesTheNewOne",
+                    settings(R"~({"permissions":{"deny":["A","B"]}})~"),
+                    R"~({"permissions":{"deny":["C","A"]}})~",
+                    R"~({"permissions":{"deny":["C","A"]}})~", ""},
+        SettingsRow{"UsersMembersStayInTheirPlacesAndTheirDeniesFollowTheGenerated", kEdited,
+                    R"~({"permissions":{"deny":["C","A"]}})~", kEditedRegenerated, ""},
+        SettingsRow{"AFileWithoutPermissionsGetsThemAtItsEnd", R"~({"model":"opus"})~",
+                    R"~({"permissions":{"deny":["A"]}})~",
+                    R"~({"model":"opus","permissions":{"deny":["A"]}})~", ""},
+        SettingsRow{"NothingDeniedTakesAwayADenyListThatWasAllThePermissionsHeld",
+                    R"~({"model":"opus","permissions":{"deny":["A","B"]}})~", "{}",
+                    R"~({"model":"opus"})~", ""},
+        SettingsRow{"NothingDeniedLeavesThePermissionsUsersOwnMembers",
+                    R"~({"permissions":{"deny":["A"],"allow":["X"]}})~", "{}",
+                    R"~({"permissions":{"allow":["X"]}})~", ""},
+        SettingsRow{"NothingDeniedStillKeepsTheUsersDenies",
+                    R"~({"permissions":{"deny":["A","X"]}})~", "{}",
+                    R"~({"permissions":{"deny":["X"]}})~", ""},
+        SettingsRow{"AnEmptyPermissionsObjectOfTheUserStays", R"~({"permissions":{}})~", "{}",
+                    R"~({"permissions":{}})~", ""},
+        SettingsRow{"EntriesThatAreNoTextAreTheUsers",
+                    R"~({"permissions":{"deny":[5,"A",{"x":1}]}})~",
+                    R"~({"permissions":{"deny":["A"]}})~",
+                    R"~({"permissions":{"deny":["A",5,{"x":1}]}})~", ""},
+        SettingsRow{"ARepeatedEntryOfTheUserStaysRepeated",
+                    R"~({"permissions":{"deny":["X","X"]}})~",
+                    R"~({"permissions":{"deny":["A"]}})~",
+                    R"~({"permissions":{"deny":["A","X","X"]}})~", ""},
+        SettingsRow{"ARepeatedMemberKeepsItsFirstPlaceAndItsLastValue",
+                    R"~({"model":"a","env":{},"model":"b"})~",
+                    R"~({"permissions":{"deny":["A"]}})~",
+                    R"~({"model":"b","env":{},"permissions":{"deny":["A"]}})~", ""},
+        SettingsRow{"AByteOrderMarkIsNoEdit",
+                    "\xEF\xBB\xBF" + settings(R"~({"permissions":{"deny":["B"]}})~"),
+                    R"~({"permissions":{"deny":["A"]}})~", R"~({"permissions":{"deny":["A"]}})~",
+                    ""},
+        SettingsRow{"BrokenJsonIsReplacedWhole", "{\"model\": \"opus\",\n",
+                    R"~({"permissions":{"deny":["A"]}})~", R"~({"permissions":{"deny":["A"]}})~",
+                    "is not valid JSON (line 2, column 1: "},
+        SettingsRow{"AnEmptyFileIsNoJson", "", "{}", "{}", "is not valid JSON"},
+        SettingsRow{"AListIsNoObject", R"~(["A"])~", R"~({"permissions":{"deny":["A"]}})~",
+                    R"~({"permissions":{"deny":["A"]}})~",
+                    "is not a JSON object, so none of its members are kept"},
+        SettingsRow{"PermissionsThatAreNoObjectGiveWay", R"~({"model":"m","permissions":"all"})~",
+                    R"~({"permissions":{"deny":["A"]}})~",
+                    R"~({"model":"m","permissions":{"deny":["A"]}})~",
+                    "\"permissions\" is not an object"},
+        SettingsRow{"PermissionsThatAreNoObjectStayWhenNothingIsDenied",
+                    R"~({"permissions":"all"})~", "{}", R"~({"permissions":"all"})~", ""},
+        SettingsRow{"ADenyThatIsNoListGivesWay", R"~({"permissions":{"deny":"X","allow":[]}})~",
+                    R"~({"permissions":{"deny":["A"]}})~",
+                    R"~({"permissions":{"deny":["A"],"allow":[]}})~",
+                    "\"permissions.deny\" is not a list"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(KeptSettingsTest, AnUneditedFileGivesTheGeneratedTextByteForByte) {
+  // Written by hand in another layout, yet holding only what the program writes.
+  const std::string generated =
+      "{\n  \"permissions\": {\n    \"deny\": [\n      \"A\"\n    ]\n  }\n}\n";
+  EXPECT_EQ(kept_settings(R"~({"permissions": {"deny": ["B"]}})~", generated, shipped).text,
+            generated);
+  EXPECT_EQ(kept_settings(R"~({"permissions": {"deny": ["A"]}})~", "{}\n", shipped).text, "{}\n");
+}
+
+TEST(KeptSettingsTest, TheCatalogueIsAskedOnlyAboutEntriesTheNewSettingsLack) {
+  std::vector<json> asked;
+  const auto recording = [&asked](const json& entry) {
+    asked.push_back(entry);
+    return shipped(entry);
+  };
+  kept_settings(R"~({"permissions":{"deny":["A","X","B"]}})~",
+                settings(R"~({"permissions":{"deny":["A"]}})~"), recording);
+  EXPECT_THAT(asked, ::testing::ElementsAre("X", "B"));
+  asked.clear();
+  kept_settings(R"~({"permissions":{"deny":["A"]},"model":"m"})~",
+                settings(R"~({"permissions":{"deny":["A"]}})~"), recording);
+  EXPECT_THAT(asked, ::testing::IsEmpty());
+}
+
+struct NotesRow {
+  std::string name;
+  std::string current;
+  std::string kept;  // what follows the generated text
+  std::string note;  // a part of the note, or empty for none
+};
+
+void PrintTo(const NotesRow& row, std::ostream* out) { *out << row.name; }
+
+class KeptNotesTest : public ::testing::TestWithParam<NotesRow> {};
+
+constexpr std::string_view kGenerated = "# CLAUDE.md — New\n\n> generated\n";
+
+TEST_P(KeptNotesTest, CarriesTheKeptBlocksToTheEnd) {
+  const NotesRow& row = GetParam();
+  const KeptText kept = kept_notes(row.current, kGenerated);
+  EXPECT_EQ(kept.text, std::string(kGenerated) + row.kept);
+  if (row.note.empty()) {
+    EXPECT_EQ(kept.note, std::nullopt);
+  } else {
+    EXPECT_THAT(kept.note.value_or("(no note)"), HasSubstr(row.note));
+  }
+  const KeptText again = kept_notes(kept.text, kGenerated);
+  EXPECT_EQ(again.text, kept.text);
+  EXPECT_EQ(again.note, std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Notes, KeptNotesTest,
+    ::testing::Values(
+        NotesRow{"NoMarkersKeepNothing", "# CLAUDE.md — Old\n\nmy line\n", "", ""},
+        NotesRow{"TwoBlocksComeInTheirOrderEachAfterAnEmptyLine",
+                 "# CLAUDE.md — Old\n<!-- zpx:keep -->\nfirst\n<!-- /zpx:keep -->\nold rule\n"
+                 "<!-- zpx:keep -->\nsecond\n\n  indented\n<!-- /zpx:keep -->\nold tail\n",
+                 "\n<!-- zpx:keep -->\nfirst\n<!-- /zpx:keep -->\n"
+                 "\n<!-- zpx:keep -->\nsecond\n\n  indented\n<!-- /zpx:keep -->\n",
+                 ""},
+        NotesRow{"MarkersWithWhiteSpaceAroundThemCountAndStayAsWritten",
+                 "  <!-- zpx:keep -->\t\nnote\n<!-- /zpx:keep -->  \n",
+                 "\n  <!-- zpx:keep -->\t\nnote\n<!-- /zpx:keep -->  \n", ""},
+        NotesRow{"AnOpeningMarkerInsideABlockIsPartOfIt",
+                 "<!-- zpx:keep -->\n<!-- zpx:keep -->\nnote\n<!-- /zpx:keep -->\n",
+                 "\n<!-- zpx:keep -->\n<!-- zpx:keep -->\nnote\n<!-- /zpx:keep -->\n", ""},
+        NotesRow{"ALastLineWithoutItsLineFeedGetsOne",
+                 "<!-- zpx:keep -->\nnote\n<!-- /zpx:keep -->",
+                 "\n<!-- zpx:keep -->\nnote\n<!-- /zpx:keep -->\n", ""},
+        NotesRow{"AMarkerWithinALineIsNoMarker",
+                 "see <!-- zpx:keep -->\nnote\n<!-- /zpx:keep -->\n", "", ""},
+        NotesRow{"AClosingMarkerAloneKeepsNothing", "note\n<!-- /zpx:keep -->\n", "", ""},
+        NotesRow{"AnUnclosedMarkerKeepsNothingAndSaysWhere", "# Old\n\n<!-- zpx:keep -->\nnote\n",
+                 "", "line 3 opens a kept block"},
+        NotesRow{"AnUnclosedMarkerAfterAClosedBlockLosesOnlyWhatFollowsIt",
+                 "<!-- zpx:keep -->\nfirst\n<!-- /zpx:keep -->\n<!-- zpx:keep -->\nsecond\n",
+                 "\n<!-- zpx:keep -->\nfirst\n<!-- /zpx:keep -->\n", "line 4 opens"}),
+    [](const auto& info) { return info.param.name; });
+
+class ShippedDeniesTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { zpx::testing::load_built_yaml_module(); }
+};
+
+TEST_F(ShippedDeniesTest, AreTheDenyValuesOfEveryScopeAndTraitInOrder) {
+  zpx::testing::TempDir base;
+  zpx::testing::write_file(base / ATOMS_FILE, R"~(atoms:
+  - {kind: deny, value: "Bash(a:*)", scope: web}
+  - {kind: ask, value: "Bash(b:*)"}
+  - {kind: deny, value: "Bash(c:*)", traits: [accounts]}
+  - {kind: deny}
+  - {kind: deny, value: "Bash(d:*)", scope: [game]}
+)~");
+  EXPECT_THAT(shipped_denies(base.path()),
+              ::testing::ElementsAre("Bash(a:*)", "Bash(c:*)", "Bash(d:*)"));
+}
+
+// Every entry any profile's settings deny is the program's, so a profile change drops it.
+TEST_F(ShippedDeniesTest, HoldEveryEntryThatTheShippedDataDeniesForAnyProfile) {
+  const std::filesystem::path base = ZPX_SOURCE_DIR;
+  const std::vector<json> denies = shipped_denies(base);
+  const ProjectData data = _load(base);
+  std::size_t seen = 0;
+  for (const std::string platform : {"game", "web", "app"}) {
+    const Profile profile{platform, true, true, true, true};
+    const json document = json::parse(compile_settings(data.atoms, platform, profile));
+    for (const json& entry : document["permissions"]["deny"]) {
+      EXPECT_NE(std::find(denies.begin(), denies.end(), entry), denies.end()) << entry;
+      ++seen;
+    }
+  }
+  EXPECT_GT(seen, 60u);
+}
+
+TEST_F(ShippedDeniesTest, AMissingCatalogueIsAnErrorNamingIt) {
+  zpx::testing::TempDir base;
+  try {
+    shipped_denies(base.path());
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_THAT(e.what(), HasSubstr(ATOMS_FILE));
+  }
+}
+
+}  // namespace
+}  // namespace zpx::compiler
