@@ -1,0 +1,514 @@
+// The packaged Windows program as a user's scripts see it: zpx-env.exe started with wide
+// arguments, its output, its files and their line ends.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <regex>
+#include <set>
+
+#include "tests/support/process.h"
+#include "tests/support/test_support.h"
+
+namespace zpx {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+using zpx::testing::ProgramRun;
+using zpx::testing::read_file;
+using zpx::testing::TempDir;
+
+const fs::path kPackaged = ZPX_PACKAGE_DIR;
+const fs::path kExamples = fs::path(ZPX_SOURCE_DIR) / "docs" / "examples";
+
+ProgramRun zpx_env(const std::vector<std::string>& args,
+                   const fs::path& program = kPackaged / "zpx-env.exe",
+                   zpx::testing::ProgramOptions options = {}) {
+  if (!options.env.count("LANG")) options.env["LANG"] = "ko_KR.UTF-8";
+  options.env["LC_ALL"] = std::nullopt;
+  return zpx::testing::run_program(program, args, options);
+}
+
+std::string utf8(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+fs::path path_of(const std::string& utf8_text) {
+  return fs::path(std::u8string(utf8_text.begin(), utf8_text.end()));
+}
+
+std::string lf_to_crlf(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+// Every line ends with CR LF, and no CR or LF stands anywhere else.
+bool has_crlf_lines_only(const std::string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) return false;
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return false;
+  }
+  return true;
+}
+
+// The output's lines without their CR LF; a test fails when any line ends otherwise.
+std::vector<std::string> lines_of(const std::string& text) {
+  EXPECT_TRUE(has_crlf_lines_only(text)) << "not CR LF throughout: " << text;
+  EXPECT_TRUE(text.empty() || text.ends_with("\r\n")) << "no line break at the end";
+  std::string lf = text;
+  lf.erase(std::remove(lf.begin(), lf.end(), '\r'), lf.end());
+  return zpx::testing::lines_of(lf);
+}
+
+// The domain of each role line, after checking the summary line above them.
+std::vector<std::string> role_domains(const std::string& out, int* rules = nullptr) {
+  const std::vector<std::string> lines = lines_of(out);
+  std::vector<std::string> domains;
+  static const std::regex head("직종 (\\d+)개 · 규칙 (\\d+)개");
+  static const std::regex role("  \\S+ \\S.* \\((common|game|web|app|cross)\\) — (\\d+)스킬");
+  std::smatch m;
+  if (lines.empty() || !std::regex_match(lines[0], m, head)) {
+    ADD_FAILURE() << "no summary line: " << out;
+    return domains;
+  }
+  if (rules != nullptr) *rules = std::stoi(m[2]);
+  const std::size_t roles = std::stoul(m[1]);
+  for (std::size_t i = 1; i < lines.size() && std::regex_match(lines[i], m, role); ++i) {
+    domains.push_back(m[1]);
+  }
+  EXPECT_EQ(domains.size(), roles) << out;
+  return domains;
+}
+
+long count_of(const std::vector<std::string>& domains, const std::string& domain) {
+  return std::count(domains.begin(), domains.end(), domain);
+}
+
+std::set<std::string> files_under(const fs::path& root) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file()) {
+      const std::u8string name = fs::relative(entry.path(), root).generic_u8string();
+      names.insert(std::string(name.begin(), name.end()));
+    }
+  }
+  return names;
+}
+
+const std::set<std::string> kDocuments = {".claude/settings.json", "CLAUDE.md", "ZPX_SETUP.md"};
+
+struct FlagsCase {
+  const char* name;
+  std::vector<std::string> args;
+  const char* domain;  // the platform's own roles
+  long cross;          // the cross roles the flags call for
+};
+
+void PrintTo(const FlagsCase& c, std::ostream* out) { *out << c.name; }
+
+class FlagsTest : public ::testing::TestWithParam<FlagsCase> {};
+
+TEST_P(FlagsTest, BringThePlatformsRolesAndTheirCrossRoles) {
+  std::vector<std::string> args = {"--headless"};
+  args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+  const ProgramRun run = zpx_env(args);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const std::vector<std::string> domains = role_domains(run.out);
+  EXPECT_GT(count_of(domains, GetParam().domain), 0) << run.out;
+  EXPECT_EQ(count_of(domains, "cross"), GetParam().cross) << run.out;
+  for (const char* other : {"game", "web", "app"}) {
+    if (std::string(other) != GetParam().domain) {
+      EXPECT_EQ(count_of(domains, other), 0) << other;
+    }
+  }
+  EXPECT_EQ(lines_of(run.out).size(), domains.size() + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Profiles, FlagsTest,
+    ::testing::Values(
+        FlagsCase{"defaults", {}, "game", 4},
+        FlagsCase{"every_flag",
+                  {"--platform", "web", "--monetized", "--accounts", "--backend", "--multiplayer"},
+                  "web",
+                  9},
+        FlagsCase{"multiplayer", {"--multiplayer"}, "game", 6},
+        FlagsCase{"monetized", {"--monetized"}, "game", 9},
+        FlagsCase{"backend", {"--backend"}, "game", 7},
+        FlagsCase{"app_with_accounts", {"--platform=app", "--accounts"}, "app", 8},
+        FlagsCase{"no_coverage_without_describe", {"--no-coverage", "--name", "X"}, "game", 4}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CliTest, PrefixesAndEqualsSignsMeanTheFullOptions) {
+  const ProgramRun full =
+      zpx_env({"--headless", "--platform", "app", "--backend", "--name", "Diary"});
+  const ProgramRun short_forms = zpx_env({"--head", "--plat=app", "--back", "--na=Diary"});
+  EXPECT_EQ(full.exit_status, 0);
+  EXPECT_EQ(short_forms.exit_status, 0);
+  EXPECT_EQ(short_forms.out, full.out);
+}
+
+TEST(CliTest, ANestedHangulTargetWithSpacesIsWrittenAndPrintedThenASecondRunKeepsBackups) {
+  TempDir dir;
+  const std::string target = utf8(dir.path() / path_of("새 프로젝트/안쪽 폴더/게임 하나"));
+  const fs::path folder = path_of(target);
+  const ProgramRun first = zpx_env({"--headless", "--name", "첫째", "--target", target});
+  ASSERT_EQ(first.exit_status, 0) << first.err;
+  const std::vector<std::string> lines = lines_of(first.out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "작성: CLAUDE.md, .claude/settings.json, ZPX_SETUP.md → " + target);
+  ASSERT_EQ(files_under(folder), kDocuments);
+  const std::string claude_first = read_file(folder / "CLAUDE.md");
+  const std::string settings_first = read_file(folder / ".claude" / "settings.json");
+  const std::string setup_first = read_file(folder / "ZPX_SETUP.md");
+  EXPECT_THAT(claude_first, StartsWith("# CLAUDE.md — 첫째\r\n\r\n"));
+  EXPECT_THAT(settings_first, StartsWith("{\r\n  \"permissions\": {\r\n    \"deny\": [\r\n"));
+  EXPECT_THAT(setup_first, StartsWith("# 첫째 — ZPX 환경 셋업 (game)\r\n"));
+  for (const std::string* text : {&claude_first, &settings_first, &setup_first}) {
+    EXPECT_TRUE(has_crlf_lines_only(*text));
+  }
+
+  const ProgramRun second =
+      zpx_env({"--headless", "--name", "둘째", "--platform", "web", "--target", target});
+  ASSERT_EQ(second.exit_status, 0) << second.err;
+  EXPECT_EQ(
+      files_under(folder),
+      (std::set<std::string>{".claude/settings.json", ".claude/settings.json.bak", "CLAUDE.md",
+                             "CLAUDE.md.bak", "ZPX_SETUP.md", "ZPX_SETUP.md.bak"}));
+  EXPECT_EQ(read_file(folder / "CLAUDE.md.bak"), claude_first);
+  EXPECT_EQ(read_file(folder / ".claude" / "settings.json.bak"), settings_first);
+  EXPECT_EQ(read_file(folder / "ZPX_SETUP.md.bak"), setup_first);
+  EXPECT_THAT(read_file(folder / "CLAUDE.md"), StartsWith("# CLAUDE.md — 둘째\r\n"));
+}
+
+TEST(CliTest, TheTargetIsPrintedAsTypedAndAnEmptyOneWritesNothing) {
+  TempDir dir;
+  zpx::testing::ProgramOptions options;
+  options.cwd = dir.path();
+  const ProgramRun run =
+      zpx_env({"--headless", "--target", ".\\out//x\\"}, kPackaged / "zpx-env.exe", options);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_THAT(run.out, HasSubstr("→ .\\out//x\\\r\n"));
+  EXPECT_TRUE(fs::exists(dir / "out/x/ZPX_SETUP.md"));
+  const ProgramRun empty = zpx_env({"--headless", "--target", ""});
+  EXPECT_EQ(empty.exit_status, 0);
+  EXPECT_THAT(empty.out, ::testing::Not(HasSubstr("작성:")));
+}
+
+TEST(CliTest, EnglishDocumentsUnderAKoreanSummary) {
+  TempDir dir;
+  const ProgramRun korean = zpx_env({"--headless", "--target", utf8(dir / "ko")});
+  const ProgramRun english = zpx_env({"--headless", "--lang", "en", "--target", utf8(dir / "en")});
+  ASSERT_EQ(english.exit_status, 0) << english.err;
+  int korean_rules = -1;
+  int english_rules = -2;
+  EXPECT_EQ(role_domains(english.out, &english_rules), role_domains(korean.out, &korean_rules));
+  EXPECT_EQ(english_rules, korean_rules);
+  EXPECT_THAT(read_file(dir / "en/CLAUDE.md"), HasSubstr("\r\n## Safety\r\n"));
+  EXPECT_THAT(read_file(dir / "en/ZPX_SETUP.md"),
+              StartsWith("# MyProject — ZPX environment setup (game)\r\n"));
+  EXPECT_THAT(read_file(dir / "ko/CLAUDE.md"), HasSubstr("\r\n## 안전\r\n"));
+}
+
+// A program started from another gets its user locale under Wine as under Windows: from the
+// session, Korean for these tests, not from the LANG of its environment. The locale query
+// comes first, so LANG does not overrule it; default_language.cmake starts the program in
+// other locales.
+TEST(CliTest, TheSystemsLocaleComesBeforeLang) {
+  TempDir dir;
+  zpx::testing::ProgramOptions options;
+  options.env["LANG"] = "en_US.UTF-8";
+  const ProgramRun run =
+      zpx_env({"--headless", "--target", utf8(dir.path())}, kPackaged / "zpx-env.exe", options);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_THAT(read_file(dir / "CLAUDE.md"), HasSubstr("> ZPX 자동 생성"));
+}
+
+TEST(CliTest, HelpGoesToStandardOutput) {
+  const ProgramRun run = zpx_env({"--help"});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_THAT(run.out, StartsWith("usage: zpx-env [-h]"));
+  EXPECT_THAT(run.out, HasSubstr("\r\nZPX 환경 컴파일러 (GUI / headless).\r\n"));
+  EXPECT_TRUE(has_crlf_lines_only(run.out));
+  EXPECT_EQ(run.err, "");
+}
+
+struct UsageCase {
+  const char* name;
+  std::vector<std::string> args;
+  const char* error;
+};
+
+void PrintTo(const UsageCase& c, std::ostream* out) { *out << c.name; }
+
+class UsageErrorTest : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(UsageErrorTest, PrintsUsageAndErrorOnStandardErrorWithStatusTwo) {
+  const ProgramRun run = zpx_env(GetParam().args);
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_THAT(run.err, StartsWith("usage: zpx-env "));
+  EXPECT_THAT(run.err, HasSubstr(std::string("\r\nzpx-env: error: ") + GetParam().error + "\r\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, UsageErrorTest,
+    ::testing::Values(
+        UsageCase{"unknown_option", {"--headless", "--colour"}, "unrecognized arguments: --colour"},
+        UsageCase{"stray_argument", {"--headless", "extra"}, "unrecognized arguments: extra"},
+        UsageCase{
+            "bad_platform",
+            {"--headless", "--platform", "desktop"},
+            "argument --platform: invalid choice: 'desktop' (choose from 'game', 'web', 'app')"},
+        UsageCase{"bad_lang",
+                  {"--headless", "--lang=EN"},
+                  "argument --lang: invalid choice: 'EN' (choose from 'ko', 'en')"},
+        UsageCase{"missing_value",
+                  {"--headless", "--target"},
+                  "argument --target: expected one argument"},
+        UsageCase{"ambiguous_prefix",
+                  {"--headless", "--m"},
+                  "ambiguous option: --m could match --monetized, --multiplayer"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ExampleCase {
+  std::string name;
+  std::string folder;  // under docs/examples/, which the Linux build's test keeps up to date
+  std::vector<std::string> args;
+};
+
+void PrintTo(const ExampleCase& c, std::ostream* out) { *out << c.name; }
+
+// The profiles of tools/make-examples, each in both languages.
+std::vector<ExampleCase> example_cases() {
+  struct Profile {
+    std::string name, folder, project;
+    std::vector<std::string> options;
+  };
+  const std::vector<Profile> profiles = {
+      {"PremiumGame", "premium-game", "Starfall", {"--platform", "game"}},
+      {"WebApp", "web-app", "Pantry", {"--platform", "web", "--accounts", "--backend"}},
+      {"MultiplayerApp",
+       "multiplayer-app",
+       "Tap Arena",
+       {"--platform", "app", "--monetized", "--multiplayer", "--accounts", "--backend"}},
+  };
+  std::vector<ExampleCase> cases;
+  for (const Profile& p : profiles) {
+    for (const std::string lang : {"ko", "en"}) {
+      std::vector<std::string> args = {"--headless"};
+      args.insert(args.end(), p.options.begin(), p.options.end());
+      args.insert(args.end(), {"--name", p.project, "--lang", lang});
+      cases.push_back(
+          {p.name + (lang == "ko" ? "Korean" : "English"), p.folder + "-" + lang, args});
+    }
+  }
+  return cases;
+}
+
+class ExamplesTest : public ::testing::TestWithParam<ExampleCase> {};
+
+TEST_P(ExamplesTest, AreTheLinuxBuildsDocumentsWithCrLfLineEnds) {
+  TempDir dir;
+  std::vector<std::string> args = GetParam().args;
+  args.insert(args.end(), {"--target", utf8(dir / "out")});
+  const ProgramRun run = zpx_env(args);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  ASSERT_EQ(files_under(dir / "out"), kDocuments);
+  const fs::path example = kExamples / GetParam().folder;
+  ASSERT_EQ(files_under(example), kDocuments);
+  for (const std::string& file : kDocuments) {
+    const std::string written = read_file(dir / "out" / path_of(file));
+    EXPECT_TRUE(written == lf_to_crlf(read_file(example / path_of(file))))
+        << GetParam().folder << "/" << file << " differs beyond its line ends";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, ExamplesTest, ::testing::ValuesIn(example_cases()),
+                         [](const auto& info) { return info.param.name; });
+
+struct MissingFeatureCase {
+  const char* name;
+  std::vector<std::string> args;
+  const char* feature;
+};
+
+void PrintTo(const MissingFeatureCase& c, std::ostream* out) { *out << c.name; }
+
+class MissingFeatureTest : public ::testing::TestWithParam<MissingFeatureCase> {};
+
+TEST_P(MissingFeatureTest, EndsWithOneLineNamingWhatIsMissingAndStatusOne) {
+  TempDir dir;
+  std::vector<std::string> args = GetParam().args;
+  args.insert(args.end(), {"--target", utf8(dir / "project")});
+  const ProgramRun run = zpx_env(args);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, std::string("zpx-env: ") + GetParam().feature +
+                         " is not in this build: it needs the Qt module (AI tools, network, "
+                         "window), which the Windows build does not have yet\r\n");
+  EXPECT_FALSE(fs::exists(dir / "project"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WithoutTheQtModule, MissingFeatureTest,
+    ::testing::Values(
+        MissingFeatureCase{"window", {}, "the window"},
+        MissingFeatureCase{"window_with_options", {"--lang", "en"}, "the window"},
+        MissingFeatureCase{"check_update", {"--check-update"}, "--check-update"},
+        MissingFeatureCase{
+            "check_update_over_headless", {"--check-update", "--headless"}, "--check-update"},
+        MissingFeatureCase{"describe", {"--headless", "--describe", "게임"}, "--describe"},
+        MissingFeatureCase{"describe_without_coverage",
+                           {"--headless", "--no-coverage", "--describe=웹"},
+                           "--describe"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MissingFeatureTest, AnEmptyDescriptionTakesTheManualBranch) {
+  const ProgramRun run = zpx_env({"--headless", "--describe", ""});
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(count_of(role_domains(run.out), "game") > 0, true);
+}
+
+TEST(PackageTest, HoldsTheProgramBesideItsDataAndModule) {
+  std::set<std::string> top;
+  for (const auto& entry : fs::directory_iterator(kPackaged)) {
+    top.insert(utf8(entry.path().filename()) + (entry.is_directory() ? "/" : ""));
+  }
+  EXPECT_EQ(top,
+            (std::set<std::string>{"40_Skills/", "assets/", "config/", "scripts/", "zpx-env.exe"}));
+  EXPECT_EQ(files_under(kPackaged / "scripts"), std::set<std::string>{"_tolbrin.dll"});
+}
+
+class CopiedPackageTest : public ::testing::Test {
+ protected:
+  // A user's folder with Hangul and spaces in its name, as a program folder.
+  void SetUp() override {
+    fs::create_directories(program_dir);
+    zpx::testing::copy_tree(kPackaged, program_dir);
+  }
+  fs::path program() const { return program_dir / "zpx-env.exe"; }
+  TempDir copy;
+  const fs::path program_dir = copy.path() / path_of("내 프로그램 (x86)") / "ZPX-env";
+};
+
+TEST_F(CopiedPackageTest, RunsFromAFolderWithHangulAndSpaces) {
+  TempDir target;
+  const ProgramRun run = zpx_env({"--headless", "--target", utf8(target.path())}, program());
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(files_under(target.path()), kDocuments);
+}
+
+TEST_F(CopiedPackageTest, AMissingDataFileEndsWithOneLineAndStatusOne) {
+  TempDir target;
+  fs::remove(program_dir / "config" / "rules.yaml");
+  const ProgramRun run = zpx_env({"--headless", "--target", utf8(target.path())}, program());
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_THAT(run.err, StartsWith("zpx-env: config/rules.yaml: file not found"));
+  EXPECT_THAT(run.err, HasSubstr("내 프로그램 (x86)"));
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_TRUE(fs::is_empty(target.path()));
+}
+
+struct ModuleCase {
+  const char* name;
+  const char* content;  // what scripts/_tolbrin.dll holds; nothing: it is missing
+  const char* reason;
+};
+
+void PrintTo(const ModuleCase& c, std::ostream* out) { *out << c.name; }
+
+class YamlModuleTest : public CopiedPackageTest,
+                       public ::testing::WithParamInterface<ModuleCase> {};
+
+// A good copy of the module lies in the current folder and on PATH: neither may stand in for
+// the one of the program's own scripts/ folder.
+TEST_P(YamlModuleTest, ThatCannotBeLoadedEndsTheProgramWithOneLine) {
+  const fs::path module = program_dir / "scripts" / "_tolbrin.dll";
+  TempDir elsewhere;
+  fs::copy_file(module, elsewhere / "_tolbrin.dll");
+  fs::remove(module);
+  if (GetParam().content != nullptr) zpx::testing::write_file(module, GetParam().content);
+  zpx::testing::ProgramOptions options;
+  options.cwd = elsewhere.path();
+  options.env["PATH"] = utf8(elsewhere.path()) + ";" + std::getenv("PATH");
+  const ProgramRun run = zpx_env({"--headless"}, program(), options);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_THAT(run.err, StartsWith("zpx-env: cannot load the YAML module: "));
+  EXPECT_THAT(run.err, HasSubstr(GetParam().reason));
+  EXPECT_THAT(run.err, HasSubstr("내 프로그램 (x86)\\ZPX-env\\scripts\\_tolbrin.dll: "));
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, YamlModuleTest,
+                         ::testing::Values(ModuleCase{"missing", nullptr, "cannot be loaded: "},
+                                           ModuleCase{"not_a_library", "MZ but nothing more",
+                                                      "(error 193)\r\n"},
+                                           ModuleCase{"empty", "", "cannot be loaded: "}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WriteFailureTest, AFileWhereTheTargetFolderShouldBeEndsWithStatusOne) {
+  TempDir dir;
+  zpx::testing::write_file(dir / "project", "a file, not a folder");
+  const ProgramRun run = zpx_env({"--headless", "--target", utf8(dir / "project")});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_THAT(run.err, HasSubstr("CLAUDE.md"));
+  EXPECT_THAT(run.out, ::testing::Not(HasSubstr("작성:")));
+}
+
+TEST(WriteFailureTest, AReadOnlyDocumentIsRefusedWithTheSystemsReason) {
+  TempDir dir;
+  zpx::testing::write_file(dir / "CLAUDE.md", "mine\r\n");
+  ASSERT_TRUE(SetFileAttributesW((dir / "CLAUDE.md").c_str(), FILE_ATTRIBUTE_READONLY));
+  const ProgramRun run = zpx_env({"--headless", "--target", utf8(dir.path())});
+  SetFileAttributesW((dir / "CLAUDE.md").c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_THAT(run.err, HasSubstr("CLAUDE.md: cannot be written (Permission denied)"));
+  EXPECT_EQ(read_file(dir / "CLAUDE.md"), "mine\r\n");
+  EXPECT_FALSE(fs::exists(dir / "ZPX_SETUP.md"));
+}
+
+// Windows does not replace a file that another process holds open without sharing its
+// deletion: the run ends with the system's reason, the old text stays, no temporary is left.
+TEST(WriteFailureTest, ADocumentHeldOpenByAnotherProgramIsNotReplaced) {
+  TempDir dir;
+  zpx::testing::write_file(dir / "CLAUDE.md", "held\r\n");
+  const HANDLE held =
+      CreateFileW((dir / "CLAUDE.md").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const ProgramRun run = zpx_env({"--headless", "--target", utf8(dir.path())});
+  CloseHandle(held);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_THAT(run.out, ::testing::Not(HasSubstr("작성:")));
+  EXPECT_THAT(run.err, StartsWith("zpx-env: "));
+  EXPECT_THAT(run.err, HasSubstr("CLAUDE.md: cannot be written ("));
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_EQ(read_file(dir / "CLAUDE.md"), "held\r\n");
+  EXPECT_EQ(read_file(dir / "CLAUDE.md.bak"), "held\r\n");
+  EXPECT_EQ(files_under(dir.path()), (std::set<std::string>{"CLAUDE.md", "CLAUDE.md.bak"}));
+}
+
+TEST(WriteFailureTest, AnUnheldDocumentIsReplacedInPlace) {
+  TempDir dir;
+  zpx::testing::write_file(dir / "CLAUDE.md", "old\n");
+  const ProgramRun run = zpx_env({"--headless", "--target", utf8(dir.path())});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  // The backup is a copy of the text, so its line ends are the platform's too.
+  EXPECT_EQ(read_file(dir / "CLAUDE.md.bak"), "old\r\n");
+  EXPECT_THAT(read_file(dir / "CLAUDE.md"), StartsWith("# CLAUDE.md — MyProject\r\n"));
+}
+
+}  // namespace
+}  // namespace zpx
