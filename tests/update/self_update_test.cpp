@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -51,6 +53,11 @@ std::vector<fs::path> files_beneath(const fs::path& root) {
   }
   std::sort(files.begin(), files.end());
   return files;
+}
+
+std::size_t tree_size(const fs::path& root) {
+  return static_cast<std::size_t>(
+      std::distance(fs::recursive_directory_iterator(root), fs::recursive_directory_iterator()));
 }
 
 bool same_bytes(const fs::path& a, const fs::path& b) { return read_file(a) == read_file(b); }
@@ -259,6 +266,17 @@ TEST_F(SelfUpdateTest, ASecondAttemptStartsAfresh) {
   EXPECT_FALSE(fs::exists(update_folder() / "extract"));
   EXPECT_FALSE(fs::exists(update_folder() / "left over"));
   EXPECT_EQ(read_file(update_folder() / "ZPX-env.zip"), second);
+}
+
+TEST_F(SelfUpdateTest, AnUpdateFolderThatIsALinkIsReplacedNotFollowed) {
+  const fs::path elsewhere = scratch_ / "elsewhere";
+  write_file(elsewhere / "precious", "not ours to remove");
+  fs::create_directories(target_.temp_folder);
+  fs::create_directory_symlink(elsewhere, update_folder());
+  EXPECT_EQ(failure(serve(small_package("Other"))), MISSING_EXECUTABLE);
+  EXPECT_EQ(fs::symlink_status(update_folder()).type(), fs::file_type::directory);
+  EXPECT_EQ(read_file(elsewhere / "precious"), "not ours to remove");
+  EXPECT_EQ(tree_size(elsewhere), 1u);
 }
 
 // ---- The package the build makes.
