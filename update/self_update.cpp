@@ -16,6 +16,7 @@
 #include "update/package_download.h"
 #include "update/package_extract.h"
 #include "update/path_text.h"
+#include "update/private_folder.h"
 #include "update/update_script.h"
 #include "update/update_server.h"
 
@@ -43,10 +44,7 @@ void fresh_update_folder(const fs::path& folder) {
   remove_what_can_be_removed(folder);
   std::error_code ec;
   fs::create_directories(folder, ec);
-  // Not a link, which someone else could have put in a shared temporary folder.
-  if (fs::symlink_status(folder, ec).type() != fs::file_type::directory) {
-    throw Error("cannot create the update folder " + path_text(folder));
-  }
+  keep_private(folder);
 }
 
 void write_bytes(const fs::path& file, const std::string& bytes) {

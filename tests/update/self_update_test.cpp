@@ -275,6 +275,8 @@ TEST_F(SelfUpdateTest, AnUpdateFolderThatIsALinkIsReplacedNotFollowed) {
   fs::create_directory_symlink(elsewhere, update_folder());
   EXPECT_EQ(failure(serve(small_package("Other"))), MISSING_EXECUTABLE);
   EXPECT_EQ(fs::symlink_status(update_folder()).type(), fs::file_type::directory);
+  // Only its owner may change what the script will copy.
+  EXPECT_EQ(fs::status(update_folder()).permissions(), fs::perms::owner_all);
   EXPECT_EQ(read_file(elsewhere / "precious"), "not ours to remove");
   EXPECT_EQ(tree_size(elsewhere), 1u);
 }
