@@ -1,10 +1,13 @@
 #include "app/headless_run.h"
 
+#include <cstdlib>
 #include <ostream>
 
+#include "app/colour.h"
 #include "app/console.h"
 #include "app/qt_module.h"
 #include "compiler/documents.h"
+#include "compiler/line_diff.h"
 #include "compiler/roles.h"
 #include "compiler/text_file.h"
 #include "compiler/value.h"
@@ -40,6 +43,62 @@ void print_coverage(const json& coverage, std::ostream& out) {
   for (const std::string& line : compiler::coverage_lines(coverage)) out << "  " << line << "\n";
 }
 
+// Red and green as the terminal's palette has them, then back to its own colours.
+constexpr std::string_view REMOVED_COLOUR = "\x1b[31m";
+constexpr std::string_view ADDED_COLOUR = "\x1b[32m";
+constexpr std::string_view PLAIN_COLOUR = "\x1b[0m";
+
+// The label of each side of a document's diff, after the two-part form of `diff -u a/ b/`, so
+// that `patch -p1` in the target applies it.
+constexpr std::string_view CURRENT_SIDE = "current/";
+constexpr std::string_view NEW_SIDE = "new/";
+
+// Edits in the target that cannot be kept are told where errors go, the run going on.
+compiler::KeptEditsSource noting_on(std::ostream& err) {
+  return {{}, [&err](const std::string& note) { err << "zpx-env: " << note << "\n"; }};
+}
+
+void print_diff(const compiler::TextDiff& diff, bool colour, std::ostream& out) {
+  using Kind = compiler::DiffLine::Kind;
+  for (const compiler::DiffLine& line : diff.lines) {
+    const bool red = line.kind == Kind::removed, green = line.kind == Kind::added;
+    if (colour && (red || green)) {
+      out << (red ? REMOVED_COLOUR : ADDED_COLOUR) << line.text << PLAIN_COLOUR << "\n";
+    } else {
+      out << line.text << "\n";
+    }
+  }
+}
+
+// --show-diff prints each change and a line per document; --verify alone the names of those
+// that would change. Nothing is written either way.
+int compare(const Options& options, const CompileResult& result, std::ostream& out,
+            std::ostream& err, bool colour) {
+  const std::vector<compiler::PlannedDocument> planned =
+      compiler::planned_env(utf8_path(*options.target), result, noting_on(err));
+  bool stale = false;
+  std::vector<std::string> counts;
+  for (const compiler::PlannedDocument& document : planned) {
+    const bool changes = !document.current || *document.current != document.text;
+    stale = stale || changes;
+    if (!options.show_diff) {
+      if (changes) out << document.name << "\n";
+      continue;
+    }
+    const compiler::TextDiff diff = compiler::unified_diff(
+        document.current.value_or(""), document.text, std::string(CURRENT_SIDE) + document.name,
+        std::string(NEW_SIDE) + document.name);
+    print_diff(diff, colour, out);
+    counts.push_back(document.name + ": " +
+                     (changes ? "추가 " + std::to_string(diff.added) + "줄 · 삭제 " +
+                                    std::to_string(diff.removed) + "줄"
+                              : std::string("변경 없음")));
+  }
+  for (const std::string& line : counts) out << line << "\n";
+  out.flush();
+  return options.verify && stale ? 1 : 0;
+}
+
 void print_written(const std::vector<std::string>& files, const std::string& target,
                    std::ostream& out) {
   out << "작성: ";
@@ -50,6 +109,12 @@ void print_written(const std::vector<std::string>& files, const std::string& tar
 }  // namespace
 
 int run_headless(const Options& options, std::ostream& out, std::ostream& err) {
+  const char* no_colour = std::getenv("NO_COLOR");
+  const bool colour = stdout_shows_colour() && (no_colour == nullptr || *no_colour == '\0');
+  return run_headless(options, out, err, colour);
+}
+
+int run_headless(const Options& options, std::ostream& out, std::ostream& err, bool colour) {
   try {
     json coverage = json::array();
     Profile profile = profile_from_options(options);
@@ -62,7 +127,9 @@ int run_headless(const Options& options, std::ostream& out, std::ostream& err) {
         out << INFERENCE_FAILED << "\n";
         return 1;
       }
-      out << "추론: " << qt.compact_json(*inferred) << "\n";
+      if (!options.verify || options.show_diff) {
+        out << "추론: " << qt.compact_json(*inferred) << "\n";
+      }
       profile = qt.profile_from(*inferred);
       // A name the answer holds wins, even an empty one.
       if (const json* inferred_name = member(*inferred, "name"))
@@ -76,11 +143,12 @@ int run_headless(const Options& options, std::ostream& out, std::ostream& err) {
     }
     const CompileResult result =
         compiler::compile_env(profile, name, std::nullopt, coverage, options.lang);
+    if (options.show_diff || options.verify) return compare(options, result, out, err, colour);
     print_summary(result, out);
     print_coverage(result.coverage, out);
     if (options.target && !options.target->empty()) {
       const std::vector<std::string> files =
-          compiler::write_env(utf8_path(*options.target), result);
+          compiler::write_env(utf8_path(*options.target), result, noting_on(err));
       print_written(files, *options.target, out);
     }
     out.flush();

@@ -343,6 +343,17 @@ std::string help_text(const std::vector<OptionRow>& rows) {
   return text;
 }
 
+// A comparison needs the folder to compare with; the window and the version report take no
+// options, so only a headless run is refused.
+void refuse_comparison_without_target(const Options& options) {
+  if (!options.headless || options.check_update) return;
+  if (options.target && !options.target->empty()) return;
+  if (options.show_diff || options.verify) {
+    throw UsageError{"argument " + std::string(options.show_diff ? "--show-diff" : "--verify") +
+                     ": needs --target, the folder to compare with"};
+  }
+}
+
 }  // namespace
 
 std::vector<OptionRow> option_table(const std::string& default_lang) {
@@ -364,6 +375,10 @@ std::vector<OptionRow> option_table(const std::string& default_lang) {
       {"", "--lang", K::value, {"ko", "en"}, default_lang, "",
        "생성물 언어(CLAUDE.md). 기본=OS 로케일", &Options::lang},
       {"", "--target", K::value, {}, {}, "TARGET", "", &Options::target},
+      {"", "--show-diff", K::flag, {}, {}, "",
+       "쓰지 않고 --target의 문서와 비교(unified diff)", &Options::show_diff},
+      {"", "--verify", K::flag, {}, {}, "",
+       "쓰지 않고 최신인지 점검: 바뀔 문서 이름, 있으면 종료 상태 1", &Options::verify},
       {"", "--check-update", K::flag, {}, {}, "", "R2 version.json 체크", &Options::check_update},
   };
   // clang-format on
@@ -374,6 +389,7 @@ ParseOutcome parse_options(const std::vector<std::string>& args, const std::stri
   try {
     Parser parser(rows, args);
     if (parser.run()) return {ParseOutcome::Kind::help, parser.options(), help_text(rows)};
+    refuse_comparison_without_target(parser.options());
     return {ParseOutcome::Kind::run, parser.options(), ""};
   } catch (const UsageError& error) {
     return {ParseOutcome::Kind::usage_error, Options{},

@@ -23,6 +23,8 @@ struct Options {
   std::string lang;
   std::optional<std::string> target = std::nullopt;
   bool check_update = false;
+  bool show_diff = false;
+  bool verify = false;
 
   friend bool operator==(const Options&, const Options&) = default;
 };

@@ -237,7 +237,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "argument --target: expected one argument"},
         UsageCase{"ambiguous_prefix",
                   {"--headless", "--m"},
-                  "ambiguous option: --m could match --monetized, --multiplayer"}),
+                  "ambiguous option: --m could match --monetized, --multiplayer"},
+        UsageCase{"comparison_without_target",
+                  {"--headless", "--verify"},
+                  "argument --verify: needs --target, the folder to compare with"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class DataFailureTest : public ::testing::Test {

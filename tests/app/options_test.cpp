@@ -16,7 +16,8 @@ void PrintTo(const Options& o, std::ostream* os) {
       << " accounts=" << o.accounts << " backend=" << o.backend << " multiplayer=" << o.multiplayer
       << " name='" << o.name << "' describe=" << maybe(o.describe)
       << " no_coverage=" << o.no_coverage << " lang='" << o.lang << "' target=" << maybe(o.target)
-      << " check_update=" << o.check_update << "}";
+      << " check_update=" << o.check_update << " show_diff=" << o.show_diff
+      << " verify=" << o.verify << "}";
 }
 
 namespace {
@@ -28,7 +29,7 @@ const std::string kUsage =
     "usage: zpx-env [-h] [--headless] [--platform {game,web,app}] [--monetized]\n"
     "               [--accounts] [--backend] [--multiplayer] [--name NAME]\n"
     "               [--describe DESCRIBE] [--no-coverage] [--lang {ko,en}]\n"
-    "               [--target TARGET] [--check-update]\n";
+    "               [--target TARGET] [--show-diff] [--verify] [--check-update]\n";
 
 const std::string kHelp =
     kUsage +
@@ -48,6 +49,8 @@ const std::string kHelp =
     "  --no-coverage         커버리지 점검 AI 호출 생략\n"
     "  --lang {ko,en}        생성물 언어(CLAUDE.md). 기본=OS 로케일\n"
     "  --target TARGET\n"
+    "  --show-diff           쓰지 않고 --target의 문서와 비교(unified diff)\n"
+    "  --verify              쓰지 않고 최신인지 점검: 바뀔 문서 이름, 있으면 종료 상태 1\n"
     "  --check-update        R2 version.json 체크\n";
 
 std::string name_of(const auto& info) { return info.param.name; }

@@ -1,0 +1,475 @@
+// The packaged program run again into a project that has its documents: --show-diff and
+// --verify, which write nothing, and a regeneration that keeps what the user wrote.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <set>
+
+#include "compiler/json.h"
+#include "tests/support/process.h"
+#include "tests/support/test_support.h"
+
+extern "C" char** environ;
+
+namespace zpx {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using zpx::testing::ProgramRun;
+using zpx::testing::read_file;
+using zpx::testing::TempDir;
+using zpx::testing::write_file;
+
+const fs::path kProgram = fs::path(ZPX_PACKAGE_DIR) / "zpx-env";
+const fs::path kExamples = fs::path(ZPX_SOURCE_DIR) / "docs" / "examples";
+const std::vector<std::string> kDocuments = {"CLAUDE.md", ".claude/settings.json", "ZPX_SETUP.md"};
+using Args = std::vector<std::string>;
+
+Args operator+(Args a, const Args& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+ProgramRun zpx_env(Args args, const std::optional<fs::path>& target = std::nullopt) {
+  if (target) args.insert(args.end(), {"--target", target->string()});
+  zpx::testing::ProgramOptions options;
+  options.env["LANG"] = "ko_KR.UTF-8";
+  options.env["LC_ALL"] = std::nullopt;
+  options.env["NO_COLOR"] = std::nullopt;
+  return zpx::testing::run_program(kProgram, args, options);
+}
+
+// The documents a plain run writes into an empty folder: what the target would get.
+std::map<std::string, std::string> fresh(const Args& profile) {
+  TempDir dir;
+  const ProgramRun run = zpx_env(Args{"--headless"} + profile, dir / "p");
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  std::map<std::string, std::string> documents;
+  for (const std::string& name : kDocuments) documents[name] = read_file(dir / "p" / name);
+  return documents;
+}
+
+// Every entry under `dir` with its kind, size and modification time.
+std::map<std::string, std::string> snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> found;
+  if (!fs::exists(dir)) return found;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    std::string facts = std::to_string(static_cast<int>(entry.symlink_status().type()));
+    if (entry.is_regular_file()) {
+      facts += " " + std::to_string(entry.file_size()) + " " +
+               std::to_string(entry.last_write_time().time_since_epoch().count());
+    }
+    found[fs::relative(entry.path(), dir).generic_string()] = facts;
+  }
+  return found;
+}
+
+// An hour old, so that any write shows in the times.
+void make_old(const fs::path& dir) {
+  if (!fs::exists(dir)) return;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    if (entry.is_regular_file()) {
+      fs::last_write_time(entry.path(), fs::file_time_type::clock::now() - std::chrono::hours(1));
+    }
+  }
+}
+
+std::size_t line_count(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+const Args kGame = {"--platform", "game"};
+const Args kWebAccounts = {"--platform", "web", "--accounts"};
+
+struct CompareRow {
+  std::string name;
+  std::optional<Args> written_with;  // the profile of the documents already there, if any
+  Args profile;                      // the profile compared
+  Args option;                       // --show-diff, --verify or both
+  int exit_status;
+  // The output, from the documents the compared profile writes; empty: checked elsewhere.
+  std::function<std::string(const std::map<std::string, std::string>& fresh)> expected;
+};
+
+void PrintTo(const CompareRow& row, std::ostream* out) { *out << row.name; }
+
+std::string unchanged_lines() {
+  std::string text;
+  for (const std::string& name : kDocuments) text += name + ": 변경 없음\n";
+  return text;
+}
+
+std::string all_added(const std::map<std::string, std::string>& documents) {
+  std::string diffs, counts;
+  for (const std::string& name : kDocuments) {
+    const std::string& text = documents.at(name);
+    diffs += "--- current/" + name + "\n+++ new/" + name + "\n@@ -0,0 +1," +
+             std::to_string(line_count(text)) + " @@\n";
+    for (const std::string& line : zpx::testing::lines_of(text)) diffs += "+" + line + "\n";
+    counts += name + ": 추가 " + std::to_string(line_count(text)) + "줄 · 삭제 0줄\n";
+  }
+  return diffs + counts;
+}
+
+class CompareTest : public ::testing::TestWithParam<CompareRow> {};
+
+TEST_P(CompareTest, PrintsTheComparisonAndWritesNothing) {
+  const CompareRow& row = GetParam();
+  TempDir dir;
+  const fs::path target = dir / "project";
+  if (row.written_with) {
+    ASSERT_EQ(zpx_env(Args{"--headless"} + *row.written_with, target).exit_status, 0);
+  }
+  make_old(dir.path());
+  const auto before = snapshot(dir.path());
+  const ProgramRun run = zpx_env(Args{"--headless"} + row.profile + row.option, target);
+  EXPECT_EQ(run.exit_status, row.exit_status) << run.err;
+  EXPECT_EQ(run.err, "");
+  if (row.expected) {
+    EXPECT_EQ(run.out, row.expected(fresh(row.profile)));
+  }
+  EXPECT_EQ(snapshot(dir.path()), before);
+}
+
+const Args kShowDiff = {"--show-diff"};
+const Args kVerify = {"--verify"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, CompareTest,
+    ::testing::Values(
+        CompareRow{"ShowDiffIntoAnEmptyTargetAddsAllThree", std::nullopt, kWebAccounts, kShowDiff,
+                   0, all_added},
+        CompareRow{"ShowDiffIntoACurrentTargetSaysSoAlone", kWebAccounts, kWebAccounts, kShowDiff,
+                   0, [](const auto&) { return unchanged_lines(); }},
+        CompareRow{"ShowDiffAfterAProfileChange", kGame, kWebAccounts, kShowDiff, 0, {}},
+        CompareRow{"VerifyIntoAnEmptyTargetNamesAllThree", std::nullopt, kWebAccounts, kVerify, 1,
+                   [](const auto&) { return "CLAUDE.md\n.claude/settings.json\nZPX_SETUP.md\n"; }},
+        CompareRow{"VerifyOfACurrentTargetIsSilent", kWebAccounts, kWebAccounts, kVerify, 0,
+                   [](const auto&) { return ""; }},
+        CompareRow{"VerifyAfterAProfileChangeNamesAllThree", kGame, kWebAccounts, kVerify, 1,
+                   [](const auto&) { return "CLAUDE.md\n.claude/settings.json\nZPX_SETUP.md\n"; }},
+        // A new name changes the titles, not the permissions.
+        CompareRow{"VerifyAfterARenameNamesOnlyTheTwoWithTheName", kGame,
+                   kGame + Args{"--name", "Other"}, kVerify, 1,
+                   [](const auto&) { return "CLAUDE.md\nZPX_SETUP.md\n"; }},
+        CompareRow{"BothOptionsShowTheDiffWithTheStatusOfVerify", kWebAccounts, kWebAccounts,
+                   kShowDiff + kVerify, 0, [](const auto&) { return unchanged_lines(); }},
+        CompareRow{"BothOptionsFailWhenAnythingWouldChange", std::nullopt, kGame,
+                   kShowDiff + kVerify, 1, all_added}),
+    [](const auto& info) { return info.param.name; });
+
+// The diff of a profile change holds the rules and the deny entries that come and go, its
+// counts are its own lines, and GNU patch turns the old documents into the new ones with it.
+TEST(CompareTest, TheDiffOfAProfileChangeIsTheChangeItself) {
+  TempDir dir;
+  ASSERT_EQ(zpx_env(Args{"--headless"} + kGame, dir / "project").exit_status, 0);
+  const auto old_documents = fresh(kGame), new_documents = fresh(kWebAccounts);
+  const ProgramRun run = zpx_env(Args{"--headless", "--show-diff"} + kWebAccounts, dir / "project");
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+
+  std::map<std::string, std::pair<std::size_t, std::size_t>> signs;  // added, removed
+  std::string current;
+  std::set<std::string> plus, minus;
+  for (const std::string& line : zpx::testing::lines_of(run.out)) {
+    if (line.starts_with("+++ new/")) {
+      current = line.substr(8);
+    } else if (line.starts_with("+") && !current.empty()) {
+      ++signs[current].first;
+      plus.insert(line.substr(1));
+    } else if (line.starts_with("-") && !line.starts_with("--- ")) {
+      ++signs[current].second;
+      minus.insert(line.substr(1));
+    }
+  }
+  for (const std::string& name : kDocuments) {
+    EXPECT_THAT(run.out, HasSubstr("\n" + name + ": 추가 " + std::to_string(signs[name].first) +
+                                   "줄 · 삭제 " + std::to_string(signs[name].second) + "줄\n"));
+    const auto old_lines = zpx::testing::lines_of(old_documents.at(name));
+    const auto new_lines = zpx::testing::lines_of(new_documents.at(name));
+    const std::set<std::string> old_set(old_lines.begin(), old_lines.end());
+    const std::set<std::string> new_set(new_lines.begin(), new_lines.end());
+    for (const std::string& line : new_lines) {
+      if (!old_set.contains(line)) {
+        EXPECT_TRUE(plus.contains(line)) << name << ": " << line;
+      }
+    }
+    for (const std::string& line : old_lines) {
+      if (!new_set.contains(line)) {
+        EXPECT_TRUE(minus.contains(line)) << name << ": " << line;
+      }
+    }
+  }
+  // A deny entry of accounts comes and one of the game goes, and so does the engine's header.
+  const auto any_with = [](const std::set<std::string>& lines, const std::string& part) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&part](const std::string& line) { return line.find(part) != line.npos; });
+  };
+  EXPECT_TRUE(any_with(plus, "\"Bash(firebase auth:export:*)\""));
+  EXPECT_TRUE(any_with(minus, "\"Edit(./Library/**)\""));
+  EXPECT_TRUE(any_with(minus, "> ZPX 자동 생성 (engine=unity, ptype=game, 규칙 "));
+  EXPECT_TRUE(any_with(plus, "> ZPX 자동 생성 (engine=web, ptype=web, 규칙 "));
+
+  write_file(dir / "change.diff", run.out.substr(0, run.out.find("\nCLAUDE.md: ") + 1));
+  zpx::testing::ProgramOptions options;
+  options.cwd = dir / "project";
+  const ProgramRun patched = zpx::testing::run_program(
+      "/usr/bin/patch", {"-p1", "--quiet", "-i", (dir / "change.diff").string()}, options);
+  ASSERT_EQ(patched.exit_status, 0) << patched.out << patched.err;
+  for (const std::string& name : kDocuments) {
+    EXPECT_EQ(read_file(dir / "project" / name), new_documents.at(name)) << name;
+  }
+}
+
+// A user's settings: members of their own and a deny entry of theirs among those an earlier run
+// wrote for the game, in the layout the program writes, so that a diff shows changes alone.
+std::string edited_settings(const std::string& written) {
+  json denies = json::parse(written)["permissions"]["deny"];
+  denies.insert(denies.begin() + 2, "Bash(kubectl delete:*)");
+  json user = json::parse(R"~({"model": "opus", "env": {"FOO": "1", "BAR": "2"}})~");
+  user["permissions"] = json::parse(R"~({"allow": ["Bash(npm run lint:*)"]})~");
+  user["permissions"]["deny"] = denies;
+  user["permissions"]["defaultMode"] = "acceptEdits";
+  user["hooks"] = json::parse(
+      R"~({"PostToolUse": [{"matcher": "Edit", "hooks": [{"type": "command", "command": "fmt"}]}]})~");
+  return user.dump(2) + "\n";
+}
+
+TEST(KeptEditsCliTest, TheUsersSettingsSurviveARegenerationWithTheGeneratedDeniesFirst) {
+  TempDir dir;
+  const fs::path target = dir / "project";
+  ASSERT_EQ(zpx_env(Args{"--headless"} + kGame, target).exit_status, 0);
+  const std::string edited = edited_settings(read_file(target / ".claude/settings.json"));
+  write_file(target / ".claude/settings.json", edited);
+
+  const ProgramRun diff = zpx_env(Args{"--headless", "--show-diff"} + kWebAccounts, target);
+  ASSERT_EQ(diff.exit_status, 0) << diff.err;
+  // Members of the user's stay where they are; their deny entry moves behind the generated ones.
+  for (const char* users : {"opus", "FOO", "npm run lint", "acceptEdits", "fmt"}) {
+    for (const std::string& line : zpx::testing::lines_of(diff.out)) {
+      if (line.starts_with("-")) {
+        EXPECT_THAT(line, Not(HasSubstr(users)));
+      }
+    }
+  }
+
+  EXPECT_THAT(diff.out, HasSubstr("\n-      \"Bash(kubectl delete:*)\",\n"));
+  EXPECT_THAT(diff.out, HasSubstr("\n+      \"Bash(kubectl delete:*)\"\n"));
+
+  const ProgramRun run = zpx_env(Args{"--headless"} + kWebAccounts, target);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const json kept = json::parse(read_file(target / ".claude/settings.json"));
+  const json user = json::parse(edited);
+  json expected = user;
+  json denies = json::parse(fresh(kWebAccounts).at(".claude/settings.json"))["permissions"]["deny"];
+  denies.push_back("Bash(kubectl delete:*)");
+  expected["permissions"]["deny"] = denies;
+  EXPECT_EQ(kept, expected) << kept.dump(2);  // order-sensitive: members keep their places
+  EXPECT_EQ(read_file(target / ".claude/settings.json.bak"), edited);
+  // Written so, the folder is current.
+  const ProgramRun verify = zpx_env(Args{"--headless", "--verify"} + kWebAccounts, target);
+  EXPECT_EQ(verify.exit_status, 0) << verify.out;
+  EXPECT_EQ(verify.out, "");
+}
+
+TEST(KeptEditsCliTest, ABrokenSettingsFileIsReplacedWithAWarning) {
+  TempDir dir;
+  const fs::path target = dir / "project";
+  write_file(target / ".claude/settings.json", "{\"model\": \"opus\",, }\n");
+  const ProgramRun run = zpx_env(Args{"--headless"} + kWebAccounts, target);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_THAT(run.out, HasSubstr("작성: CLAUDE.md, .claude/settings.json, ZPX_SETUP.md → "));
+  EXPECT_THAT(run.err,
+              ::testing::StartsWith("zpx-env: " + (target / ".claude" / "settings.json").string() +
+                                    ": is not valid JSON (line 1, column "));
+  EXPECT_THAT(run.err, ::testing::EndsWith("), so none of its members are kept: the generated "
+                                           "settings replace it whole (its old text is in "
+                                           "settings.json.bak)\n"));
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_EQ(read_file(target / ".claude/settings.json"),
+            fresh(kWebAccounts).at(".claude/settings.json"));
+  EXPECT_EQ(read_file(target / ".claude/settings.json.bak"), "{\"model\": \"opus\",, }\n");
+}
+
+const std::string kFirstBlock =
+    "<!-- zpx:keep -->\n## 우리 규칙\n\n- 배포는 금요일에 하지 않는다.\n<!-- /zpx:keep -->\n";
+const std::string kSecondBlock =
+    "<!-- zpx:keep -->\n- 커밋 메시지는 한국어로.\n<!-- /zpx:keep -->\n";
+
+TEST(KeptEditsCliTest, TwoKeptBlocksFollowTheNewRulesOfAnotherProfile) {
+  TempDir dir;
+  const fs::path target = dir / "project";
+  ASSERT_EQ(zpx_env(Args{"--headless"} + kGame, target).exit_status, 0);
+  std::string claude = read_file(target / "CLAUDE.md");
+  claude.insert(claude.find("\n## ") + 1, kFirstBlock + "\n");
+  claude += "\n" + kSecondBlock + "메모 밖의 줄\n";
+  write_file(target / "CLAUDE.md", claude);
+
+  const ProgramRun run = zpx_env(Args{"--headless"} + kWebAccounts, target);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(read_file(target / "CLAUDE.md"),
+            fresh(kWebAccounts).at("CLAUDE.md") + "\n" + kFirstBlock + "\n" + kSecondBlock);
+  EXPECT_EQ(read_file(target / "CLAUDE.md.bak"), claude);
+  const ProgramRun verify = zpx_env(Args{"--headless", "--verify"} + kWebAccounts, target);
+  EXPECT_EQ(verify.exit_status, 0) << verify.out;
+}
+
+TEST(KeptEditsCliTest, AnUnclosedMarkerKeepsNothingAndWarns) {
+  TempDir dir;
+  const fs::path target = dir / "project";
+  write_file(target / "CLAUDE.md", "# 옛 문서\n\n<!-- zpx:keep -->\n- 메모\n");
+  for (const Args& option : {kVerify, Args{}}) {
+    const ProgramRun run = zpx_env(Args{"--headless"} + kGame + option, target);
+    EXPECT_THAT(run.err,
+                HasSubstr((target / "CLAUDE.md").string() +
+                          ": line 3 opens a kept block with <!-- zpx:keep --> that no "
+                          "<!-- /zpx:keep --> closes, so the lines after it are not kept"));
+  }
+  EXPECT_EQ(read_file(target / "CLAUDE.md"), fresh(kGame).at("CLAUDE.md"));
+}
+
+// The examples as a first run left them, regenerated for the same profile or after another
+// one: every document comes out byte for byte as the program wrote it before keeping edits.
+struct ExampleRow {
+  std::string name;
+  std::string from;  // the folder under docs/examples/ that the target holds
+  std::string to;    // the folder the run must give
+  Args args;         // the profile of `to`
+};
+
+void PrintTo(const ExampleRow& row, std::ostream* out) { *out << row.name; }
+
+std::vector<ExampleRow> example_rows() {
+  struct Example {
+    std::string name, folder;
+    Args args;
+  };
+  std::vector<Example> examples;
+  for (const std::string lang : {"ko", "en"}) {
+    const std::string language = lang == "ko" ? "Korean" : "English";
+    examples.push_back({"PremiumGame" + language,
+                        "premium-game-" + lang,
+                        {"--platform", "game", "--name", "Starfall", "--lang", lang}});
+    examples.push_back(
+        {"WebApp" + language,
+         "web-app-" + lang,
+         {"--platform", "web", "--accounts", "--backend", "--name", "Pantry", "--lang", lang}});
+    examples.push_back({"MultiplayerApp" + language,
+                        "multiplayer-app-" + lang,
+                        {"--platform", "app", "--monetized", "--multiplayer", "--accounts",
+                         "--backend", "--name", "Tap Arena", "--lang", lang}});
+  }
+  std::vector<ExampleRow> rows;
+  for (std::size_t i = 0; i < examples.size(); ++i) {
+    const Example& to = examples[i];
+    const Example& other = examples[(i + 1) % examples.size()];
+    rows.push_back({to.name + "Again", to.folder, to.folder, to.args});
+    rows.push_back({to.name + "After" + other.name, other.folder, to.folder, to.args});
+  }
+  return rows;
+}
+
+class ExampleRegenerationTest : public ::testing::TestWithParam<ExampleRow> {};
+
+TEST_P(ExampleRegenerationTest, GivesTheExampleByteForByte) {
+  const ExampleRow& row = GetParam();
+  TempDir dir;
+  zpx::testing::copy_tree(kExamples / row.from, dir / "project");
+  const ProgramRun verify = zpx_env(Args{"--headless", "--verify"} + row.args, dir / "project");
+  EXPECT_EQ(verify.exit_status, row.from == row.to ? 0 : 1) << verify.out << verify.err;
+  const ProgramRun run = zpx_env(Args{"--headless"} + row.args, dir / "project");
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  for (const std::string& name : kDocuments) {
+    EXPECT_TRUE(read_file(dir / "project" / name) == read_file(kExamples / row.to / name)) << name;
+    EXPECT_TRUE(read_file(dir / "project" / (name + ".bak")) ==
+                read_file(kExamples / row.from / name))
+        << name << ".bak";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, ExampleRegenerationTest, ::testing::ValuesIn(example_rows()),
+                         [](const auto& info) { return info.param.name; });
+
+// The program with its standard output on a terminal of the test's own; what it printed.
+std::string on_a_terminal(const Args& args, const std::optional<std::string>& no_color) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+    ADD_FAILURE() << "no pseudo-terminal";
+    return {};
+  }
+  const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+  std::vector<std::string> strings = {kProgram.string()};
+  strings.insert(strings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& s : strings) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> variables = {"LANG=ko_KR.UTF-8"};
+  if (const char* path = std::getenv("PATH")) variables.push_back(std::string("PATH=") + path);
+  if (no_color) variables.push_back("NO_COLOR=" + *no_color);
+  std::vector<char*> envp;
+  for (std::string& s : variables) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, terminal, 1);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(terminal);
+  std::string output;
+  if (spawned != 0) {
+    ADD_FAILURE() << "cannot start the program";
+  } else {
+    // The terminal reads as ended (EIO) once the program has closed its side.
+    char buffer[4096];
+    for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) output.append(buffer, n);
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }
+  close(master);
+  return output;
+}
+
+TEST(ColourTest, RedAndGreenOnlyOnATerminalWithoutNoColor) {
+  TempDir dir;
+  ASSERT_EQ(zpx_env(Args{"--headless"} + kGame, dir / "project").exit_status, 0);
+  const Args args =
+      Args{"--headless", "--show-diff", "--target", (dir / "project").string()} + kWebAccounts;
+  const std::string coloured = on_a_terminal(args, std::nullopt);
+  const auto holds = [](const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+  };
+  EXPECT_TRUE(holds(coloured, "\x1b[31m-> ZPX 자동 생성 (engine=unity"));
+  EXPECT_TRUE(holds(coloured, "\x1b[32m+> ZPX 자동 생성 (engine=web"));
+  EXPECT_TRUE(holds(coloured, "\x1b[0m\r\n"));
+  // Headers, hunk lines and context stay plain.
+  EXPECT_TRUE(
+      coloured.starts_with("--- current/CLAUDE.md\r\n+++ new/CLAUDE.md\r\n@@ -1,6 +1,6 @@\r\n "
+                           "# CLAUDE.md"));
+  // An empty NO_COLOR asks for nothing, as the convention has it.
+  EXPECT_TRUE(holds(on_a_terminal(args, ""), "\x1b[31m"));
+  const std::string asked_not = on_a_terminal(args, "1");
+  EXPECT_TRUE(holds(asked_not, "\r\n-> ZPX 자동 생성 (engine=unity"));
+  EXPECT_FALSE(holds(asked_not, "\x1b["));
+  const ProgramRun piped = zpx_env(args);
+  EXPECT_TRUE(holds(piped.out, "\n-> ZPX 자동 생성 (engine=unity"));
+  EXPECT_FALSE(holds(piped.out, "\x1b["));
+}
+
+}  // namespace
+}  // namespace zpx
