@@ -28,6 +28,9 @@ class DecimalCommaReportTest : public NetworkTest {
     saved_ =
         std::getenv("LC_ALL") ? std::optional<std::string>(std::getenv("LC_ALL")) : std::nullopt;
     ::setenv("LC_ALL", locale->c_str(), 1);
+    // The application object takes the locale from the environment only where it is made; in
+    // a process whose earlier tests made it, the locale is set here as it would have set it.
+    std::setlocale(LC_ALL, locale->c_str());
   }
   void TearDown() override {
     if (saved_) {
