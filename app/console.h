@@ -6,7 +6,8 @@
 
 namespace zpx::app {
 
-// Makes the console show UTF-8 output as such (a code-page switch on Windows, nothing elsewhere).
+// Makes the console show UTF-8 output as such, and printed lines end as the platform's text
+// does: on Windows a code-page switch and CR LF line ends, nothing elsewhere.
 void use_utf8_console();
 
 // True when standard error goes to a terminal, where a transient line can be shown.

@@ -1,6 +1,7 @@
 // shellapi.h builds on the types of windows.h.
 #include <windows.h>
 
+#include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
 #include <stdio.h>
@@ -20,7 +21,13 @@ std::string to_utf8(const wchar_t* text) {
 
 }  // namespace
 
-void use_utf8_console() { SetConsoleOutputCP(CP_UTF8); }
+void use_utf8_console() {
+  SetConsoleOutputCP(CP_UTF8);
+  // Printed lines end with CR LF, as Windows text does: the C runtime's text mode turns each
+  // LF written into CR LF, the texts themselves stay as on every other system.
+  _setmode(_fileno(stdout), _O_TEXT);
+  _setmode(_fileno(stderr), _O_TEXT);
+}
 
 bool stderr_is_terminal() { return _isatty(_fileno(stderr)) != 0; }
 
