@@ -48,6 +48,12 @@ constexpr std::string_view REMOVED_COLOUR = "\x1b[31m";
 constexpr std::string_view ADDED_COLOUR = "\x1b[32m";
 constexpr std::string_view PLAIN_COLOUR = "\x1b[0m";
 
+// The line of each document after its diff.
+constexpr std::string_view UNCHANGED = "변경 없음";
+std::string changed_lines(std::size_t added, std::size_t removed) {
+  return "추가 " + std::to_string(added) + "줄 · 삭제 " + std::to_string(removed) + "줄";
+}
+
 // The label of each side of a document's diff, after the two-part form of `diff -u a/ b/`, so
 // that `patch -p1` in the target applies it.
 constexpr std::string_view CURRENT_SIDE = "current/";
@@ -90,9 +96,7 @@ int compare(const Options& options, const CompileResult& result, std::ostream& o
         std::string(NEW_SIDE) + document.name);
     print_diff(diff, colour, out);
     counts.push_back(document.name + ": " +
-                     (changes ? "추가 " + std::to_string(diff.added) + "줄 · 삭제 " +
-                                    std::to_string(diff.removed) + "줄"
-                              : std::string("변경 없음")));
+                     (changes ? changed_lines(diff.added, diff.removed) : std::string(UNCHANGED)));
   }
   for (const std::string& line : counts) out << line << "\n";
   out.flush();

@@ -154,8 +154,10 @@ std::string read_document(const fs::path& path) {
   return read_text_file(path, shown(path), MAX_DOCUMENT_BYTES);
 }
 
-// The documents' own texts where the target holds none of the user's edits: the catalogue of
-// permission atoms is read only for deny entries the new settings lack, once per call.
+// The text each document takes with the user's edits in its current one kept, for one call of
+// writing or planning. The catalogue of permission atoms is read only when an existing settings
+// file holds deny entries the new one lacks, and then once, so that a target holding only what
+// the program wrote costs no more than before.
 class KeptEdits {
  public:
   explicit KeptEdits(const KeptEditsSource& source) : source_(source) {}
