@@ -40,10 +40,16 @@ Sequence utf8_sequence(std::string_view s, std::size_t i) {
   return {need + 1, true};
 }
 
-// Decodes the code point at `i` of valid UTF-8 and advances `i`.
+// Decodes the code point at `i` and advances `i` past it; a bad or cut-off sequence reads as
+// U+FFFD, never past the end of `s`.
 char32_t next_code_point(std::string_view s, std::size_t& i) {
+  const Sequence seq = utf8_sequence(s, i);
+  if (!seq.valid) {
+    i += seq.length;
+    return U'\uFFFD';
+  }
   const auto c = static_cast<unsigned char>(s[i]);
-  std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+  const std::size_t len = seq.length;
   char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
   for (std::size_t k = 1; k < len; ++k)
     cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
@@ -61,7 +67,8 @@ bool is_unicode_space(char32_t cp) {
   return false;
 }
 
-// Start of the code point that ends just before `end` in valid UTF-8.
+// Start of the code point that ends just before `end` (in bad UTF-8, of the bytes back to the
+// nearest lead byte).
 std::size_t previous_start(std::string_view s, std::size_t end) {
   std::size_t i = end - 1;
   while (i > 0 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) --i;
@@ -131,7 +138,8 @@ std::string_view trim_end(std::string_view text) {
   while (end > 0) {
     std::size_t start = previous_start(text, end);
     std::size_t i = start;
-    if (!is_unicode_space(next_code_point(text, i))) break;
+    // A code point that does not end exactly at `end` is bad UTF-8, and no space.
+    if (!is_unicode_space(next_code_point(text, i)) || i != end) break;
     end = start;
   }
   return text.substr(0, end);

@@ -51,12 +51,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     rest =
         cut == std::string_view::npos ? std::string_view() : rest.substr(cut + kSeparator.size());
   }
+  // Six compiles, each with other traits, so that every trait reaches the selection.
+  int traits = 0b0101;
   for (const char* platform : {"game", "web", "app"}) {
     for (const char* lang : {"ko", "en"}) {
+      traits = (traits * 5 + 3) % 16;
       EnglishOverlay overlay(base / OVERLAY_FILE);
       try {
         const CompileResult result =
-            compile_env(DataSource{base, &overlay}, Profile{platform, true, false, true, false},
+            compile_env(DataSource{base, &overlay},
+                        Profile{platform, (traits & 1) != 0, (traits & 2) != 0, (traits & 4) != 0,
+                                (traits & 8) != 0},
                         "fuzz", std::nullopt, zpx::json::array(), lang);
         if (result.files.size() != 3) std::abort();
       } catch (const zpx::Error&) {

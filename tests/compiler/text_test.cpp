@@ -1,5 +1,7 @@
 #include "compiler/text.h"
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace zpx {
@@ -49,6 +51,31 @@ TEST(TrimTest, RemovesUnicodeWhiteSpaceOnly) {
   EXPECT_EQ(trim("   "), "");
   EXPECT_EQ(trim_end("  x  \n\n"), "  x");
   EXPECT_EQ(trim_end("끝\u3000"), "끝");
+}
+
+// Bytes that are not UTF-8 (a hand-edited document in another encoding) are no white space and
+// are never read past: a cut-off sequence at either end, a stray continuation byte. Each text
+// lies in a buffer of its exact size, so that a read past it is seen by the address sanitizer.
+TEST(TrimTest, LeavesBadUtf8InPlaceWithoutReadingPastTheText) {
+  struct Row {
+    std::string_view text;
+    std::string_view trimmed;
+    std::string_view trimmed_end;
+  };
+  const Row rows[] = {
+      {"notes \xE2\x80", "notes \xE2\x80", "notes \xE2\x80"},
+      {"notes \xE2", "notes \xE2", "notes \xE2"},
+      {" \xF0\x9F x ", "\xF0\x9F x", " \xF0\x9F x"},
+      {"\x80 ", "\x80", "\x80"},
+      {" \xE3\x80\x80\xFF", "\xFF", " \xE3\x80\x80\xFF"},  // U+3000, then no UTF-8 byte
+      {"x\xE3\x80", "x\xE3\x80", "x\xE3\x80"},             // a space cut short is no space
+  };
+  for (const Row& row : rows) {
+    const std::vector<char> exact(row.text.begin(), row.text.end());
+    const std::string_view text(exact.data(), exact.size());
+    EXPECT_EQ(trim(text), row.trimmed);
+    EXPECT_EQ(trim_end(text), row.trimmed_end);
+  }
 }
 
 TEST(ReplaceTest, IsOnePassFromTheLeft) {
