@@ -12,16 +12,6 @@ namespace {
 
 constexpr std::string_view kPluginLineStart = "(연결된 생태계 플러그인: ";
 
-// Pieces joined by the separator by position, so that empty pieces keep their place.
-std::string joined(const std::vector<std::string>& pieces, std::string_view separator) {
-  std::string out;
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    if (i > 0) out += separator;
-    out += pieces[i];
-  }
-  return out;
-}
-
 }  // namespace
 
 json emphasis_list(const json& emphasis) {
@@ -41,13 +31,13 @@ std::string _skills_block(const std::vector<compiler::RoleEntry>& roles, std::st
       names.push_back(compiler::skill_name(skill, lang, overlay));
       if (!skill.target.empty()) targets.insert(skill.target);
     }
-    lines.push_back("[" + compiler::role_name(role, lang, overlay) + "] " + joined(names, ", "));
+    lines.push_back("[" + compiler::role_name(role, lang, overlay) + "] " + join(names, ", "));
   }
   if (!targets.empty()) {
     const std::vector<std::string> sorted(targets.begin(), targets.end());
-    lines.push_back(std::string(kPluginLineStart) + joined(sorted, ", ") + ")");
+    lines.push_back(std::string(kPluginLineStart) + join(sorted, ", ") + ")");
   }
-  return joined(lines, "\n");
+  return join(lines, "\n");
 }
 
 std::string _skills_block(const std::vector<compiler::RoleEntry>& roles, std::string_view lang) {
@@ -57,7 +47,7 @@ std::string _skills_block(const std::vector<compiler::RoleEntry>& roles, std::st
 std::string _emphasis_block(const json& emphasis) {
   std::vector<std::string> lines;
   for (const json& focus : emphasis_list(emphasis)) lines.push_back("- " + display_text(focus));
-  return joined(lines, "\n");
+  return join(lines, "\n");
 }
 
 std::string _coverage_prompt(const json& emphasis, const std::vector<compiler::RoleEntry>& roles,

@@ -1,5 +1,7 @@
 #include "ai/tool_process.h"
 
+#include <exception>
+
 namespace zpx::ai {
 
 ObservedRun::ObservedRun(WaitObserver* observer, std::string_view tool)
@@ -13,6 +15,17 @@ ObservedRun::~ObservedRun() {
 
 void ObservedRun::tick(std::chrono::milliseconds elapsed) const {
   if (observer_ != nullptr) observer_->tick(tool_, elapsed);
+}
+
+std::optional<ProcessOutput> run_process(const std::string& program,
+                                         const std::vector<std::string>& args,
+                                         std::string_view input, std::string_view tool,
+                                         const RunSettings& settings) {
+  try {
+    return platform::run_tool(program, args, input, tool, settings);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace zpx::ai

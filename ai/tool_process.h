@@ -47,6 +47,11 @@ class ObservedRun {
 
 namespace platform {
 
+// run_process on this system, which may also fail with an exception.
+std::optional<ProcessOutput> run_tool(const std::string& program,
+                                      const std::vector<std::string>& args, std::string_view input,
+                                      std::string_view tool, const RunSettings& settings);
+
 // While it lives, an interrupt or termination of the program also ends the started child with
 // id `process` and its process group (POSIX), so that a tool is not left running after the
 // user gave up on it. Nothing on Windows.

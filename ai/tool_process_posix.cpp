@@ -282,15 +282,11 @@ std::optional<ProcessOutput> run(const std::string& program, const std::vector<s
 
 }  // namespace
 
-std::optional<ProcessOutput> run_process(const std::string& program,
-                                         const std::vector<std::string>& args,
-                                         std::string_view input, std::string_view tool,
-                                         const RunSettings& settings) {
-  try {
-    return run(program, args, input, tool, settings);
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
+std::optional<ProcessOutput> platform::run_tool(const std::string& program,
+                                                const std::vector<std::string>& args,
+                                                std::string_view input, std::string_view tool,
+                                                const RunSettings& settings) {
+  return run(program, args, input, tool, settings);
 }
 
 namespace platform {

@@ -44,15 +44,6 @@ std::vector<Spelling> spellings_of(const std::vector<OptionRow>& rows) {
   return spellings;
 }
 
-std::string join(const std::vector<std::string>& parts, std::string_view separator) {
-  std::string text;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) text += separator;
-    text += parts[i];
-  }
-  return text;
-}
-
 std::string metavar_of(const OptionRow& row) {
   if (row.choices.empty()) return std::string(row.metavar);
   std::vector<std::string> choices(row.choices.begin(), row.choices.end());

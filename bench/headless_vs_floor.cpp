@@ -1,53 +1,23 @@
 // Times the whole headless run with --target on the shipped data, a fresh process per run, next
 // to the I/O floor, and prints both medians, their ratio and the peak resident memory.
 // usage: headless_vs_floor <zpx-env> <io_floor> [runs]
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "bench/process_timing.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-double run_once(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-    std::perror("posix_spawn");
-    std::exit(1);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  const auto end = std::chrono::steady_clock::now();
-  posix_spawn_file_actions_destroy(&actions);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "%s failed\n", argv[0]);
-    std::exit(1);
-  }
-  return std::chrono::duration<double, std::milli>(end - start).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
+using zpx::bench::median;
+using zpx::bench::timed_run;
 
 long peak_child_kib() {
   rusage usage{};
@@ -74,8 +44,8 @@ int main(int argc, char** argv) {
       program.string(), "--headless", "--platform",    "game",     "--monetized",
       "--accounts",     "--backend",  "--multiplayer", "--target", target.string()};
   // Two warm-up runs leave the documents and their backups, as every later run finds them.
-  run_once(headless);
-  run_once(headless);
+  timed_run(headless);
+  timed_run(headless);
   std::vector<std::string> floor = {floor_program.string(), floor_target.string()};
   for (const char* name : {"CLAUDE.md", ".claude/settings.json", "ZPX_SETUP.md"}) {
     floor.push_back(std::to_string(fs::file_size(target / name)));
@@ -86,13 +56,13 @@ int main(int argc, char** argv) {
                            "config/rules_i18n.yaml", "40_Skills/registry.yaml"}) {
     floor.push_back((base / data).string());
   }
-  run_once(floor);
+  timed_run(floor);
   const long floor_peak = peak_child_kib();
 
   std::vector<double> headless_ms, floor_ms;
   for (int i = 0; i < runs; ++i) {
-    floor_ms.push_back(run_once(floor));
-    headless_ms.push_back(run_once(headless));
+    floor_ms.push_back(timed_run(floor));
+    headless_ms.push_back(timed_run(headless));
   }
   const long peak = peak_child_kib();
   fs::remove_all(scratch);

@@ -3,13 +3,8 @@
 // each median and its ratio to the plain run. --verify is meant for a pre-commit hook, so it must
 // cost no more than the run it checks.
 // usage: verify_vs_headless <zpx-env> [runs]
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,41 +13,16 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "bench/process_timing.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
+using zpx::bench::median;
+using zpx::bench::timed_run;
+
 using Args = std::vector<std::string>;
-
-double run_once(const Args& args, int expected_status) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-    std::perror("posix_spawn");
-    std::exit(1);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  const auto end = std::chrono::steady_clock::now();
-  posix_spawn_file_actions_destroy(&actions);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != expected_status) {
-    std::fprintf(stderr, "%s %s: unexpected status\n", argv[0], args.back().c_str());
-    std::exit(1);
-  }
-  return std::chrono::duration<double, std::milli>(end - start).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
 
 std::string read_all(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -103,14 +73,14 @@ int main(int argc, char** argv) {
   const fs::path written = scratch / "written", current = scratch / "current",
                  edited = scratch / "edited", other = scratch / "other";
   // Every target holds the documents before timing starts, as a project on its second day does.
-  run_once(with({}, written), 0);
-  run_once(with({}, current), 0);
-  run_once(with({}, edited), 0);
+  timed_run(with({}, written), 0);
+  timed_run(with({}, current), 0);
+  timed_run(with({}, edited), 0);
   add_user_edits(edited);
-  run_once(with({}, edited), 0);
-  run_once({program.string(), "--headless", "--platform", "game", "--lang", "en", "--target",
-            other.string()},
-           0);
+  timed_run(with({}, edited), 0);
+  timed_run({program.string(), "--headless", "--platform", "game", "--lang", "en", "--target",
+             other.string()},
+            0);
 
   std::vector<Case> cases = {
       {"plain run, writing", with({}, written), 0, {}},
@@ -118,9 +88,9 @@ int main(int argc, char** argv) {
       {"--verify, user edits", with({"--verify"}, edited), 0, {}},
       {"--show-diff, other profile", with({"--show-diff"}, other), 0, {}},
   };
-  for (Case& c : cases) run_once(c.args, c.status);
+  for (Case& c : cases) timed_run(c.args, c.status);
   for (int i = 0; i < runs; ++i) {
-    for (Case& c : cases) c.ms.push_back(run_once(c.args, c.status));
+    for (Case& c : cases) c.ms.push_back(timed_run(c.args, c.status));
   }
   fs::remove_all(scratch);
 

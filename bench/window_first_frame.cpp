@@ -1,8 +1,6 @@
 // window_first_frame PROGRAM RUNS: the packaged program's start to its first drawn frame, on
 // the display named by DISPLAY (Xvfb). The clock stops when the banner's coloured band shows in
 // the window's pixels; each run is then closed through its close box. Prints min/median/max ms.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -15,35 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/x_windows.h"
+
 extern char** environ;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::string title_of(Display* d, Window w) {
-  char* name = nullptr;
-  std::string t;
-  if (XFetchName(d, w, &name) && name) t = name;
-  if (name) XFree(name);
-  return t;
-}
-
-Window find_window(Display* d, const char* title) {
-  Window root = 0, parent = 0, *children = nullptr;
-  unsigned n = 0;
-  Window found = 0;
-  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n)) return 0;
-  for (unsigned i = 0; i < n && !found; ++i) {
-    XWindowAttributes a;
-    if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable &&
-        title_of(d, children[i]) == title) {
-      found = children[i];
-    }
-  }
-  if (children) XFree(children);
-  return found;
-}
+using namespace zpx::testing::x11;
 
 // The band's colours somewhere in the banner's right half.
 bool band_drawn(Display* d, Window w) {
@@ -61,18 +38,6 @@ bool band_drawn(Display* d, Window w) {
   }
   XDestroyImage(img);
   return seen;
-}
-
-void close_box(Display* d, Window w) {
-  XEvent e;
-  std::memset(&e, 0, sizeof e);
-  e.xclient.type = ClientMessage;
-  e.xclient.window = w;
-  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-  XSendEvent(d, w, False, NoEventMask, &e);
-  XFlush(d);
 }
 
 }  // namespace
@@ -102,7 +67,7 @@ int main(int argc, char** argv) {
     ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     if (getenv("ZPX_BENCH_VERBOSE"))
       std::fprintf(stderr, "run %d: %.1f ms, window %lx\n", i, ms.back(), w);
-    if (w) close_box(d, w);
+    if (w) ask_to_close(d, w);
     int status = 0;
     waitpid(pid, &status, 0);
   }

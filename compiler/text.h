@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zpx {
 
@@ -32,6 +33,9 @@ std::string_view trim_end(std::string_view text);
 // for text from outside (an AI tool's answer) about to be printed or written, where such
 // characters would steer a terminal, overwrite a line or start a fake one.
 std::string controls_replaced(std::string_view text);
+
+// The parts with `separator` between each two, empty parts keeping their place.
+std::string join(const std::vector<std::string>& parts, std::string_view separator);
 
 // Every occurrence of `from` replaced by `to`, in one pass from the left.
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to);

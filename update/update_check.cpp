@@ -1,6 +1,7 @@
 #include "update/update_check.h"
 
 #include "compiler/template_text.h"
+#include "compiler/text.h"
 #include "compiler/value.h"
 #include "update/core_application.h"
 #include "update/version.h"
@@ -12,30 +13,12 @@ constexpr std::string_view kReportLine = "현재 v{version} · 원격 {remote} �
 constexpr const char* kUnknown = "?";
 constexpr const char* kYes = "있음";
 constexpr const char* kNo = "없음";
-constexpr const char* kReplacement = "\uFFFD";
-
-// Control characters from the server could steer the terminal or break the line.
-std::string without_controls(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    const bool c1 =
-        c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F;
-    if (c < 0x20 || c == 0x7F || c1) {
-      out += kReplacement;
-      if (c1) ++i;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
 
 std::string remote_version(const std::optional<json>& manifest) {
   if (!manifest || manifest->empty()) return kUnknown;
   const json* version = member(*manifest, "version");
   if (version == nullptr || version->is_null()) return kUnknown;
-  return without_controls(display_text(*version));
+  return controls_replaced(display_text(*version));
 }
 
 }  // namespace

@@ -52,10 +52,7 @@ QVBoxLayout* column_of(QWidget* w) {
 // pixels before what follows.
 QHBoxLayout* add_row(QWidget* body, QVBoxLayout* into, int above, int below = 0) {
   auto* row = new QWidget(body);
-  row->setAutoFillBackground(true);
-  QPalette pal = row->palette();
-  pal.setColor(QPalette::Window, qcolor(RC.surface));
-  row->setPalette(pal);
+  fill_background(row, RC.surface);
   auto* h = new QHBoxLayout(row);
   h->setContentsMargins(0, 0, 0, 0);
   h->setSpacing(0);
@@ -77,23 +74,9 @@ QLabel* styled_label(QWidget* parent, const std::string& text, std::string_view 
   return label;
 }
 
-// A label of the toolkit's own kind: background `surface`, text `mute`, FONT 9.
-QLabel* plain_label(QWidget* parent, const std::string& text) {
-  auto* label = new QLabel(q(text), parent);
-  label->setFont(ui_font(9));
-  label->setAutoFillBackground(true);
-  QPalette pal = label->palette();
-  pal.setColor(QPalette::WindowText, qcolor(RC.mute));
-  pal.setColor(QPalette::Window, qcolor(RC.surface));
-  label->setPalette(pal);
-  return label;
-}
-
-void fill_with(QWidget* w, Colour colour) {
-  w->setAutoFillBackground(true);
-  QPalette pal = w->palette();
-  pal.setColor(QPalette::Window, qcolor(colour));
-  w->setPalette(pal);
+// The card's small grey labels: `mute` on `surface`, FONT 9.
+QLabel* muted_label(QWidget* parent, const std::string& text) {
+  return plain_label(parent, q(text), RC.mute, RC.surface, 9);
 }
 
 }  // namespace
@@ -107,7 +90,7 @@ MainWindow::MainWindow(std::string ui_lang, std::string output_lang, Dialogs& di
   setWindowTitle(QStringLiteral("OstrelTolbrin"));
   resize(scaled(900, sc_), scaled(880, sc_));
   setMinimumSize(scaled(760, sc_), scaled(700, sc_));
-  fill_with(this, RC.canvas);
+  fill_background(this, RC.canvas);
   _apply_theme(this);
 
   const QIcon icon(QString::fromStdU16String(_asset("app.ico").u16string()));
@@ -121,7 +104,7 @@ MainWindow::MainWindow(std::string ui_lang, std::string output_lang, Dialogs& di
   auto* frame = column_of(this);
   frame->setContentsMargins(20, 14, 20, 14);
   outer_ = new QWidget(this);
-  fill_with(outer_, RC.canvas);
+  fill_background(outer_, RC.canvas);
   frame->addWidget(outer_);
   outer_layout_ = column_of(outer_);
 
@@ -165,7 +148,7 @@ void MainWindow::build_project_card() {
   QWidget* row = actions->parentWidget();
   analyze_button_ = (new PillButton(row, q(tr("ai_btn")), {}, true, RC.surface))->pack(actions);
   const std::string ai = ai::ai_available();
-  status_ = plain_label(row, ai.empty() ? tr("st_noai") : tr("st_ready", {{"ai", ai}}));
+  status_ = muted_label(row, ai.empty() ? tr("st_noai") : tr("st_ready", {{"ai", ai}}));
   add_left(actions, status_, 14, 14);
   actions->addStretch();
   analyze_button_->cmd = guarded([this] { analyze(); });
@@ -236,7 +219,7 @@ void MainWindow::build_result_card() {
 
   QHBoxLayout* paste_row = add_row(body, v, 10);
   QWidget* row = paste_row->parentWidget();
-  add_left(paste_row, plain_label(row, tr("manual_json")), 0, 8);
+  add_left(paste_row, muted_label(row, tr("manual_json")), 0, 8);
   manual_json_ = new QLineEdit(row);
   paste_row->addWidget(manual_json_, 1);
   QObject::connect(manual_json_, &QLineEdit::returnPressed, this,
@@ -246,7 +229,7 @@ void MainWindow::build_result_card() {
 void MainWindow::build_footer() {
   outer_layout_->addSpacing(14);
   footer_ = new QWidget(outer_);
-  fill_with(footer_, RC.canvas);
+  fill_background(footer_, RC.canvas);
   auto* foot = new QHBoxLayout(footer_);
   foot->setContentsMargins(0, 0, 0, 0);
   foot->setSpacing(0);

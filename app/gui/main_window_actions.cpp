@@ -26,25 +26,12 @@ namespace {
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
-std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
-  std::string out;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) out += separator;
-    out += parts[i];
-  }
-  return out;
-}
-
 // The focus areas as one line: the members of a list, or a single value as itself.
 std::string focus_text(const json& emphasis) {
   if (!emphasis.is_array()) return display_text(emphasis);
   std::vector<std::string> parts;
   for (const json& item : emphasis) parts.push_back(display_text(item));
-  return joined(parts, ", ");
-}
-
-bool starts_with(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
+  return join(parts, ", ");
 }
 
 // The body of the analysis thread, on its own copies; it reaches the window only by posting.
@@ -136,11 +123,11 @@ void MainWindow::apply_inferred(const json& v, const json& coverage) {
 
 void MainWindow::put_cov_line(std::string_view ln) {
   std::string_view tag = "muted";
-  if (starts_with(ln, compiler::GAP_ICON)) {
+  if (ln.starts_with(compiler::GAP_ICON)) {
     tag = "gap";
-  } else if (starts_with(ln, "✅")) {
+  } else if (ln.starts_with("✅")) {
     tag = "ok";
-  } else if (starts_with(ln, "🔌")) {
+  } else if (ln.starts_with("🔌")) {
     tag = "eco";
   }
   put("  " + std::string(ln) + "\n", {tag});
@@ -166,7 +153,7 @@ void MainWindow::generate() {
       compiler::compile_env(profile(), name_->text().toStdString(), std::nullopt, state_.coverage,
                             language_->currentText().toStdString());
   const std::vector<std::string> files = compiler::write_env(zpx::utf8_path(target), result);
-  put(tr("wrote", {{"files", joined(files, ", ")}, {"t", target}}), {"ok"});
+  put(tr("wrote", {{"files", join(files, ", ")}, {"t", target}}), {"ok"});
   dialogs_.info(this, q(tr("done_t")),
                 q(tr("done_desc", {{"n", std::to_string(files.size())}, {"t", target}})));
 }

@@ -1,5 +1,7 @@
 #include "app/gui/string_table.h"
 
+#include "compiler/template_text.h"
+
 namespace zpx::gui {
 
 const std::array<UiText, 46> _L = {{
@@ -72,31 +74,7 @@ std::string tr(std::string_view lang, std::string_view k, std::initializer_list<
       break;
     }
   }
-  if (values.size() == 0) return std::string(text);
-  // One pass, so that a value holding braces is never taken for a placeholder.
-  std::string out;
-  out.reserve(text.size());
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t open = text.find('{', at);
-    const std::size_t close = open == std::string_view::npos ? open : text.find('}', open + 1);
-    if (close == std::string_view::npos) break;
-    const std::string_view name = text.substr(open + 1, close - open - 1);
-    const Named* value = nullptr;
-    for (const Named& v : values) {
-      if (v.first == name) value = &v;
-    }
-    out.append(text.substr(at, open - at));
-    if (value) {
-      out += value->second;
-      at = close + 1;
-    } else {
-      out += '{';
-      at = open + 1;
-    }
-  }
-  out.append(text.substr(at));
-  return out;
+  return compiler::fill_template(text, values);
 }
 
 }  // namespace zpx::gui

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <utility>
 
+#include "compiler/template_text.h"
+
 namespace zpx::gui {
 
 struct UiText {
@@ -18,8 +20,8 @@ struct UiText {
 // Every row of the window's string table, in its fixed order.
 extern const std::array<UiText, 46> _L;
 
-// A value for a {name} placeholder.
-using Named = std::pair<std::string_view, std::string>;
+// A value for a {name} placeholder; it need live only as long as the call.
+using Named = compiler::TemplateValue;
 
 // The text of row `k` in `lang` (English only for exactly "en"); a key outside the table stands
 // for itself. With values, every {name} is replaced by its value; without, the text is as it is.

@@ -445,10 +445,7 @@ QStyle* _apply_theme(QWidget* main) {
   QStyle* base = QStyleFactory::create("Fusion");
   if (!base) base = QStyleFactory::create(QApplication::style()->name());
   if (base) QApplication::setStyle(new ThemeStyle(base));
-  QPalette pal = main->palette();
-  pal.setColor(QPalette::Window, qcolor(RC.canvas));
-  main->setPalette(pal);
-  main->setAutoFillBackground(true);
+  fill_background(main, RC.canvas);
   main->setStyleSheet(theme_style_sheet());
   return QApplication::style();
 }
@@ -459,6 +456,23 @@ void set_theme_style(QWidget* w, std::string_view style) {
     w->style()->unpolish(w);
     w->style()->polish(w);
   }
+}
+
+void fill_background(QWidget* w, Colour c) {
+  w->setAutoFillBackground(true);
+  QPalette pal = w->palette();
+  pal.setColor(QPalette::Window, qcolor(c));
+  w->setPalette(pal);
+}
+
+QLabel* plain_label(QWidget* parent, const QString& text, Colour fg, Colour bg, double pt) {
+  auto* label = new QLabel(text, parent);
+  label->setFont(ui_font(pt));
+  fill_background(label, bg);
+  QPalette pal = label->palette();
+  pal.setColor(QPalette::WindowText, qcolor(fg));
+  label->setPalette(pal);
+  return label;
 }
 
 QString theme_style_of(const QWidget* w) { return w->property(STYLE_PROPERTY).toString(); }

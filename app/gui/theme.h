@@ -16,6 +16,7 @@
 
 #include "app/gui/palette.h"
 
+class QLabel;
 class QStyle;
 class QWidget;
 
@@ -62,5 +63,11 @@ void set_theme_style(QWidget* w, std::string_view style);
 
 // The style name that set_theme_style gave `w`, or empty.
 QString theme_style_of(const QWidget* w);
+
+// Paints `w`'s background in `c`, as a plain frame of the toolkit with that background.
+void fill_background(QWidget* w, Colour c);
+
+// A label of the toolkit's own kind, not themed: `text` in `fg` on `bg`, FONT at `pt` points.
+QLabel* plain_label(QWidget* parent, const QString& text, Colour fg, Colour bg, double pt);
 
 }  // namespace zpx::gui

@@ -15,6 +15,7 @@
 #include "app/gui/main_window.h"
 #include "app/gui/palette.h"
 #include "app/gui/pill_button.h"
+#include "app/gui/theme.h"
 #include "compiler/resource_base.h"
 #include "compiler/value.h"
 #include "update/self_update.h"
@@ -77,21 +78,12 @@ void UpdateBanner::show_update(const json& manifest) {
   if (placed_) return;
   placed_ = true;
   QWidget* b = body();
-  b->setAutoFillBackground(true);
-  QPalette pal = b->palette();
-  pal.setColor(QPalette::Window, qcolor(RC.accent_soft));
-  b->setPalette(pal);
+  fill_background(b, RC.accent_soft);
   auto* row = new QHBoxLayout(b);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
-  text_ = new QLabel(b);
-  text_->setFont(ui_font(10));
+  text_ = plain_label(b, QString(), RC.ink, RC.accent_soft, 10);
   text_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  QPalette tp = text_->palette();
-  tp.setColor(QPalette::WindowText, qcolor(RC.ink));
-  tp.setColor(QPalette::Window, qcolor(RC.accent_soft));
-  text_->setPalette(tp);
-  text_->setAutoFillBackground(true);
   const json* version = member(manifest, "version");
   const json* notes = member(manifest, "notes");
   set_text(window_.tr("upd_new", {{"ver", version ? display_text(*version) : std::string()},
