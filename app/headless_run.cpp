@@ -61,7 +61,7 @@ constexpr std::string_view NEW_SIDE = "new/";
 
 // Edits in the target that cannot be kept are told where errors go, the run going on.
 compiler::KeptEditsSource noting_on(std::ostream& err) {
-  return {{}, [&err](const std::string& note) { err << "zpx-env: " << note << "\n"; }};
+  return {{}, [&err](const compiler::EditNote& note) { err << "zpx-env: " << note.en << "\n"; }};
 }
 
 void print_diff(const compiler::TextDiff& diff, bool colour, std::ostream& out) {
@@ -119,6 +119,8 @@ int run_headless(const Options& options, std::ostream& out, std::ostream& err) {
 }
 
 int run_headless(const Options& options, std::ostream& out, std::ostream& err, bool colour) {
+  // --verify tells "could not check" from "out of date", as diff and cmp do.
+  const int failed = options.verify ? 2 : 1;
   try {
     json coverage = json::array();
     Profile profile = profile_from_options(options);
@@ -129,7 +131,7 @@ int run_headless(const Options& options, std::ostream& out, std::ostream& err, b
       const std::optional<json> inferred = qt.infer_profile(*options.describe, show_waiting);
       if (!inferred) {
         out << INFERENCE_FAILED << "\n";
-        return 1;
+        return failed;
       }
       if (!options.verify || options.show_diff) {
         out << "추론: " << qt.compact_json(*inferred) << "\n";
@@ -160,7 +162,7 @@ int run_headless(const Options& options, std::ostream& out, std::ostream& err, b
   } catch (const std::exception& e) {
     out.flush();
     err << "zpx-env: " << e.what() << "\n";
-    return 1;
+    return failed;
   }
 }
 

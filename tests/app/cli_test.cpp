@@ -301,15 +301,15 @@ TEST(CliFailureTest, AnUnwritableTargetEndsWithStatusOneNamingTheFile) {
   EXPECT_THAT(run.out, ::testing::Not(HasSubstr("작성:")));
 }
 
-TEST(CliFailureTest, AFileWhereTheClaudeFolderShouldBeStopsAtTheSettings) {
+TEST(CliFailureTest, AFileWhereTheClaudeFolderShouldBeStopsTheRunBeforeAnyWriting) {
   TempDir dir;
   zpx::testing::write_file(dir / ".claude", "in the way");
   const auto run = zpx_env({"--headless", "--target", dir.path().string()});
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_THAT(run.err, HasSubstr(".claude"));
   EXPECT_THAT(run.out, ::testing::Not(HasSubstr("작성:")));
-  // The file before it stays written; the one after is never reached.
-  EXPECT_TRUE(std::filesystem::exists(dir / "CLAUDE.md"));
+  // Every document is checked before the first is written, so none is.
+  EXPECT_FALSE(std::filesystem::exists(dir / "CLAUDE.md"));
   EXPECT_FALSE(std::filesystem::exists(dir / "ZPX_SETUP.md"));
   EXPECT_EQ(read_file(dir / ".claude"), "in the way");
 }
