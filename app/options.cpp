@@ -369,7 +369,7 @@ std::vector<OptionRow> option_table(const std::string& default_lang) {
       {"", "--show-diff", K::flag, {}, {}, "",
        "쓰지 않고 --target의 문서와 비교(unified diff)", &Options::show_diff},
       {"", "--verify", K::flag, {}, {}, "",
-       "쓰지 않고 최신인지 점검: 바뀔 문서 이름, 있으면 종료 상태 1", &Options::verify},
+       "쓰지 않고 최신인지 점검: 바뀔 문서 이름과 종료 상태 1, 점검 불가 2", &Options::verify},
       {"", "--check-update", K::flag, {}, {}, "", "R2 version.json 체크", &Options::check_update},
   };
   // clang-format on

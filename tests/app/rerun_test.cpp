@@ -199,6 +199,74 @@ std::map<std::string, std::string> written_into_copy(const fs::path& project, co
   return documents;
 }
 
+// --verify tells a hook three things apart, as diff and cmp do: current (0), out of date (1)
+// and could not check (2).
+struct VerifyStatusRow {
+  std::string name;
+  std::function<void(const fs::path& target)> make;
+  Args option;
+  int exit_status;
+  std::string err;  // a part of standard error; empty: nothing on it
+};
+
+void PrintTo(const VerifyStatusRow& row, std::ostream* out) { *out << row.name; }
+
+class VerifyStatusTest : public ::testing::TestWithParam<VerifyStatusRow> {};
+
+TEST_P(VerifyStatusTest, TellsCurrentStaleAndUncheckedApart) {
+  const VerifyStatusRow& row = GetParam();
+  TempDir dir;
+  row.make(dir / "t");
+  const ProgramRun run = zpx_env(Args{"--headless"} + kGame + row.option, dir / "t");
+  EXPECT_EQ(run.exit_status, row.exit_status) << run.out << run.err;
+  if (row.err.empty()) {
+    EXPECT_EQ(run.err, "");
+  } else {
+    EXPECT_THAT(run.err, HasSubstr(row.err));
+  }
+}
+
+void written_for_the_game(const fs::path& target) {
+  ASSERT_EQ(zpx_env(Args{"--headless"} + kGame, target).exit_status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, VerifyStatusTest,
+    ::testing::Values(
+        VerifyStatusRow{"Current", written_for_the_game, kVerify, 0, ""},
+        VerifyStatusRow{"OutOfDate",
+                        [](const fs::path& target) {
+                          written_for_the_game(target);
+                          write_file(target / "ZPX_SETUP.md", "edited\n");
+                        },
+                        kVerify, 1, ""},
+        VerifyStatusRow{"TargetIsAFile",
+                        [](const fs::path& target) { write_file(target, "a file\n"); }, kVerify,
+                        2, "CLAUDE.md: "},
+        VerifyStatusRow{"DocumentIsNotUtf8",
+                        [](const fs::path& target) {
+                          written_for_the_game(target);
+                          write_file(target / "CLAUDE.md", "\xFF\n");
+                        },
+                        kVerify, 2, "CLAUDE.md: not valid UTF-8 text"},
+        VerifyStatusRow{"DocumentIsAFolder",
+                        [](const fs::path& target) {
+                          fs::create_directories(target / ".claude/settings.json");
+                        },
+                        kVerify, 2, "settings.json: is a folder"},
+        VerifyStatusRow{"WithTheDiffToo",
+                        [](const fs::path& target) {
+                          fs::create_directories(target / "ZPX_SETUP.md");
+                        },
+                        kShowDiff + kVerify, 2, "ZPX_SETUP.md: is a folder"},
+        // Without --verify a failure stays the failure of a run.
+        VerifyStatusRow{"TheDiffAloneFailsWithOne",
+                        [](const fs::path& target) {
+                          fs::create_directories(target / "ZPX_SETUP.md");
+                        },
+                        kShowDiff, 1, "ZPX_SETUP.md: is a folder"}),
+    [](const auto& info) { return info.param.name; });
+
 // The diff of a profile change holds the rules and the deny entries that come, its counts are
 // its own lines, and GNU patch turns the old documents into what a run writes with it.
 TEST(CompareTest, TheDiffOfAProfileChangeIsTheChangeItself) {
