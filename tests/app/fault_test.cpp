@@ -314,8 +314,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "settings.json, outside the target folder"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Each fault is put at the last document, so that a run checking as it goes would already have
-// replaced the two before it and rewritten their backups.
+// Each fault is put at a document after the first, so that a run checking as it goes would
+// already have replaced the first and rewritten its backup.
 struct LastDocumentFault {
   const char* name;
   std::function<void(const std::filesystem::path& dir)> plant;
@@ -384,6 +384,15 @@ INSTANTIATE_TEST_SUITE_P(
         LastDocumentFault{"read_only",
                           [](const auto& dir) { chmod((dir / "ZPX_SETUP.md").c_str(), 0444); },
                           "ZPX_SETUP.md: cannot be written (Permission denied)", true},
+        // Kept members written out in the program's layout grow a compact file past what the
+        // program reads: such settings are not written, so the next run can still read them.
+        LastDocumentFault{"settings_would_outgrow_what_the_program_reads",
+                          [](const auto& dir) {
+                            std::string big = "{\"x\":[1";
+                            for (int i = 0; i < 2'600'000; ++i) big += ",1";
+                            write_file(dir / ".claude/settings.json", big + "]}");
+                          },
+                          "settings.json: would be "},
         LastDocumentFault{"backup_is_a_folder",
                           [](const auto& dir) {
                             std::filesystem::create_directories(dir / "ZPX_SETUP.md.bak/inside");

@@ -420,6 +420,22 @@ TEST(KeptEditsCliTest, NoDenyEntryIsEverRemoved) {
   EXPECT_TRUE(is_kept_denies_note(verify.err)) << verify.err;
 }
 
+// A backup is the old file, whatever its line ends: CR LF, a lone CR, no line end at the end.
+TEST(KeptEditsCliTest, TheBackupsAreTheOldFilesByteForByte) {
+  TempDir dir;
+  const fs::path target = dir / "project";
+  const std::map<std::string, std::string> old = {
+      {"CLAUDE.md", "# 옛 규칙\r\n\r\n- 하나\r- 둘"},
+      {".claude/settings.json", "{\r\n  \"model\": \"opus\"\r\n}\r\n"},
+      {"ZPX_SETUP.md", "\xEF\xBB\xBF# 옛 셋업\r\n"}};
+  for (const auto& [name, bytes] : old) write_file(target / name, bytes);
+  const ProgramRun run = zpx_env(Args{"--headless"} + kGame, target);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  for (const auto& [name, bytes] : old) {
+    EXPECT_EQ(read_file(target / (name + ".bak")), bytes) << name;
+  }
+}
+
 TEST(KeptEditsCliTest, ABrokenSettingsFileIsReplacedWithAWarning) {
   TempDir dir;
   const fs::path target = dir / "project";
