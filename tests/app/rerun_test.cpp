@@ -479,6 +479,54 @@ TEST(KeptEditsCliTest, TwoKeptBlocksFollowTheNewRulesOfAnotherProfile) {
   EXPECT_EQ(verify.exit_status, 0) << verify.out;
 }
 
+// The README's own example pasted into a block, markers typed without spaces or in capitals, and
+// a file saved with a byte-order mark: every line of every block comes through.
+TEST(KeptEditsCliTest, KeptBlocksLoseNoLine) {
+  TempDir dir;
+  const fs::path target = dir / "project";
+  const std::vector<std::string> blocks = {
+      "<!-- zpx:keep -->\n- first\n<!-- /zpx:keep -->\n",
+      "<!-- zpx:keep -->\nExample:\n```markdown\n<!-- zpx:keep -->\n- Releases go out on "
+      "Tuesdays only.\n<!-- /zpx:keep -->\n```\n- after the example\n<!-- /zpx:keep -->\n",
+      "<!--zpx:keep-->\n- compact\n<!--/zpx:keep-->\n",
+      "<!-- ZPX:KEEP -->\n- capitals\n<!-- /ZPX:KEEP -->\n"};
+  write_file(target / "CLAUDE.md", "\xEF\xBB\xBF" + blocks[0] + "# 옛 문서\n" + blocks[1] +
+                                       "옛 줄\n" + blocks[2] + blocks[3]);
+  const ProgramRun run = zpx_env(Args{"--headless"} + kGame, target);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  std::string expected = fresh(kGame).at("CLAUDE.md");
+  for (const std::string& block : blocks) expected += "\n" + block;
+  EXPECT_EQ(read_file(target / "CLAUDE.md"), expected);
+  const ProgramRun verify = zpx_env(Args{"--headless", "--verify"} + kGame, target);
+  EXPECT_EQ(verify.exit_status, 0) << verify.out << verify.err;
+}
+
+// What a marker keeps nothing of is named, in one note each.
+TEST(KeptEditsCliTest, MarkersThatKeepNothingAreNamed) {
+  TempDir dir;
+  const fs::path target = dir / "project";
+  write_file(target / "CLAUDE.md",
+             "# 옛 문서\n<!-- /zpx:keep -->\n<!-- zpx:keep -->\n<!-- zpx:keep -->\n- a\n"
+             "<!-- /zpx:keep -->\n```\n<!-- zpx:keep -->\n- b\n<!-- /zpx:keep -->\n");
+  const ProgramRun run = zpx_env(Args{"--headless"} + kGame, target);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  const std::string at = "zpx-env: " + (target / "CLAUDE.md").string() + ": ";
+  const std::string backup = " (its old text is in CLAUDE.md.bak)\n";
+  EXPECT_EQ(run.err,
+            at + "line 2 holds <!-- /zpx:keep --> outside any kept block, so it is not kept" +
+                backup + at +
+                "line 4 holds <!-- zpx:keep --> inside the kept block that line 3 opens; it is "
+                "kept as a line of that block" +
+                backup + at +
+                "line 7 opens a code fence that nothing closes, so the keep markers after it "
+                "(lines 8, 10) are text and keep nothing" +
+                backup);
+  EXPECT_EQ(read_file(target / "CLAUDE.md"),
+            fresh(kGame).at("CLAUDE.md") +
+                "\n<!-- zpx:keep -->\n<!-- zpx:keep -->\n- a\n<!-- /zpx:keep -->\n");
+}
+
 TEST(KeptEditsCliTest, AnUnclosedMarkerKeepsNothingAndWarns) {
   TempDir dir;
   const fs::path target = dir / "project";
