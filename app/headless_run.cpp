@@ -9,6 +9,7 @@
 #include "compiler/documents.h"
 #include "compiler/line_diff.h"
 #include "compiler/roles.h"
+#include "compiler/text.h"
 #include "compiler/text_file.h"
 #include "compiler/value.h"
 
@@ -137,9 +138,11 @@ int run_headless(const Options& options, std::ostream& out, std::ostream& err, b
         out << "추론: " << qt.compact_json(*inferred) << "\n";
       }
       profile = qt.profile_from(*inferred);
-      // A name the answer holds wins, even an empty one.
-      if (const json* inferred_name = member(*inferred, "name"))
-        name = display_text(*inferred_name);
+      // A name the answer holds wins, even an empty one; a tool's controls never reach a
+      // document.
+      if (const json* inferred_name = member(*inferred, "name")) {
+        name = controls_replaced(display_text(*inferred_name));
+      }
       if (!options.no_coverage) {
         const std::vector<compiler::RoleEntry> roles = compiler::roles_of(profile);
         const json emphasis =

@@ -99,7 +99,7 @@ void MainWindow::apply_inferred(const json& v, const json& coverage) {
   platform_->setCurrentText(q(p.platform));
   const bool flags[] = {p.monetized, p.accounts, p.backend, p.multiplayer};
   for (int i = 0; i < 4; ++i) flags_[i]->setChecked(flags[i]);
-  if (member_set(v, "name")) name_->setText(q(display_text(v["name"])));
+  if (member_set(v, "name")) name_->setText(q(controls_replaced(display_text(v["name"]))));
   state_.coverage = coverage.is_array() ? coverage : json::array();
 
   panel_->clear();
@@ -150,7 +150,8 @@ void MainWindow::generate() {
     return;
   }
   const compiler::CompileResult result =
-      compiler::compile_env(profile(), name_->text().toStdString(), std::nullopt, state_.coverage,
+      compiler::compile_env(profile(), controls_replaced(name_->text().toStdString()), std::nullopt,
+                            state_.coverage,
                             language_->currentText().toStdString());
   const std::vector<std::string> files = compiler::write_env(zpx::utf8_path(target), result);
   put(tr("wrote", {{"files", join(files, ", ")}, {"t", target}}), {"ok"});

@@ -240,7 +240,20 @@ INSTANTIATE_TEST_SUITE_P(
                   "ambiguous option: --m could match --monetized, --multiplayer"},
         UsageCase{"comparison_without_target",
                   {"--headless", "--verify"},
-                  "argument --verify: needs --target, the folder to compare with"}),
+                  "argument --verify: needs --target, the folder to compare with"},
+        // A name is one line of the documents: no line break, marker line or escape through it.
+        UsageCase{"name_with_line_breaks_and_an_escape",
+                  {"--headless", "--name", "Foo\n<!-- zpx:keep -->\nBar\x1b[2J"},
+                  "argument --name: control characters (a line break, a tab, an escape) are not "
+                  "allowed: 'Foo\\n<!-- zpx:keep -->\\nBar\\x1b[2J'"},
+        UsageCase{"name_with_a_tab",
+                  {"--headless", "--name=A\tB"},
+                  "argument --name: control characters (a line break, a tab, an escape) are not "
+                  "allowed: 'A\\tB'"},
+        UsageCase{"name_with_delete_and_a_c1_control",
+                  {"--headless", "--na", "A\x7f\xc2\x9b" "B"},
+                  "argument --name: control characters (a line break, a tab, an escape) are not "
+                  "allowed: 'A\\x7f\\x9bB'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class DataFailureTest : public ::testing::Test {
