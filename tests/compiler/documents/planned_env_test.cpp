@@ -236,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   ".claude/settings.json"}),
     [](const auto& info) { return info.param.name; });
 
-// The window writes through this one: the same keeping, its notes on standard error.
+// Writing without a note sink: the same keeping, its notes on standard error.
 TEST(WindowWriting, KeepsTheEditsAndTellsStandardError) {
   TempDir dir;
   write_file(dir / "CLAUDE.md", "<!-- zpx:keep -->\nmine\n<!-- /zpx:keep -->\n<!-- zpx:keep -->\n");
