@@ -436,6 +436,25 @@ TEST(KeptEditsCliTest, TheBackupsAreTheOldFilesByteForByte) {
   }
 }
 
+// The user's numbers and escapes come back as written, and the next run finds them current.
+TEST(KeptEditsCliTest, KeptValuesAreNotReinterpreted) {
+  TempDir dir;
+  const fs::path target = dir / "project";
+  const std::string members =
+      R"("a": 1e400, "b": NaN, "c": 1e-400, "d": 12345678901234567890123, )"
+      R"("e": 123456789012345678901234567890, "f": "\ud800")";
+  write_file(target / ".claude/settings.json", "{" + members + "}\n");
+  const ProgramRun run = zpx_env(Args{"--headless"} + kGame, target);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  const std::string kept = read_file(target / ".claude/settings.json");
+  EXPECT_TRUE(kept.starts_with(
+      "{\n  \"a\": 1e400,\n  \"b\": NaN,\n  \"c\": 1e-400,\n  \"d\": 12345678901234567890123,\n"
+      "  \"e\": 123456789012345678901234567890,\n  \"f\": \"\\ud800\",\n  \"permissions\": {\n"))
+      << kept;
+  const ProgramRun verify = zpx_env(Args{"--headless", "--verify"} + kGame, target);
+  EXPECT_EQ(verify.exit_status, 0) << verify.out << verify.err;
+}
+
 TEST(KeptEditsCliTest, ABrokenSettingsFileIsReplacedWithAWarning) {
   TempDir dir;
   const fs::path target = dir / "project";
