@@ -65,18 +65,16 @@ compiler::KeptEditsSource noting_on(std::ostream& err) {
   return {{}, [&err](const compiler::EditNote& note) { err << "zpx-env: " << note.en << "\n"; }};
 }
 
-void print_diff(const compiler::TextDiff& diff, const DiffLook& look, std::ostream& out) {
+void print_diff_line(const compiler::DiffLine& line, const DiffLook& look, std::ostream& out) {
   using Kind = compiler::DiffLine::Kind;
-  for (const compiler::DiffLine& line : diff.lines) {
-    const bool red = line.kind == Kind::removed, green = line.kind == Kind::added;
-    // A cloned repository's document must not retitle, clear or write the clipboard of its
-    // reviewer's terminal.
-    const std::string text = look.visible_controls ? controls_shown(line.text) : line.text;
-    if (look.colour && (red || green)) {
-      out << (red ? REMOVED_COLOUR : ADDED_COLOUR) << text << PLAIN_COLOUR << "\n";
-    } else {
-      out << text << "\n";
-    }
+  const bool red = line.kind == Kind::removed, green = line.kind == Kind::added;
+  // A cloned repository's document must not retitle, clear or write the clipboard of its
+  // reviewer's terminal.
+  const std::string text = look.visible_controls ? controls_shown(line.text) : line.text;
+  if (look.colour && (red || green)) {
+    out << (red ? REMOVED_COLOUR : ADDED_COLOUR) << text << PLAIN_COLOUR << "\n";
+  } else {
+    out << text << "\n";
   }
 }
 
@@ -95,10 +93,11 @@ int compare(const Options& options, const CompileResult& result, std::ostream& o
       if (changes) out << document.name << "\n";
       continue;
     }
-    const compiler::TextDiff diff = compiler::unified_diff(
+    // Printed as it is found: a large document's diff is never held whole.
+    const compiler::DiffCounts diff = compiler::unified_diff(
         document.current.value_or(""), document.text, std::string(CURRENT_SIDE) + document.name,
-        std::string(NEW_SIDE) + document.name);
-    print_diff(diff, look, out);
+        std::string(NEW_SIDE) + document.name,
+        [&look, &out](const compiler::DiffLine& line) { print_diff_line(line, look, out); });
     counts.push_back(document.name + ": " +
                      (changes ? changed_lines(diff.added, diff.removed) : std::string(UNCHANGED)));
   }

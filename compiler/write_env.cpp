@@ -270,15 +270,19 @@ Plan plan_of(const fs::path& target, const CompileResult& result, const KeptEdit
       }
       step.bytes = read_text_bytes(path, shown(path), MAX_DOCUMENT_BYTES);
       current = normalize_line_ends(*step.bytes);
+      // Only a backup needs the bytes themselves.
+      if (!writing) step.bytes.reset();
     }
     std::string new_text = kept.text_of(path, relative, text, current, writing, plan.notes);
-    step.new_bytes = to_platform_line_ends(new_text);
+    const std::size_t line_ends = static_cast<std::size_t>(std::count(new_text.begin(), new_text.end(), '\n'));
+    const std::size_t new_size = new_text.size() + line_ends * (platform_line_end().size() - 1);
     // What the program writes it must read again on the next run.
-    if (step.new_bytes.size() > MAX_DOCUMENT_BYTES) {
-      throw Error(shown(path) + ": would be " + std::to_string(step.new_bytes.size()) +
+    if (new_size > MAX_DOCUMENT_BYTES) {
+      throw Error(shown(path) + ": would be " + std::to_string(new_size) +
                   " bytes, larger than the " + std::to_string(MAX_DOCUMENT_BYTES >> 20) +
                   " MiB the program reads back as a document; nothing was written");
     }
+    if (writing) step.new_bytes = to_platform_line_ends(new_text);
     step.document = {std::string(relative), std::move(current), std::move(new_text)};
     plan.steps.push_back(std::move(step));
   }
