@@ -155,14 +155,13 @@ fs::path backup_of(const fs::path& path) {
   return backup;
 }
 
-// The folders a document needs must be folders or not exist yet, and for writing the nearest
-// one that exists must take new files (the temporary files are made there).
-void refuse_blocked_folder(const fs::path& path, bool writing) {
+// The folders a document needs must be folders or not exist yet. (A folder that takes no new
+// files shows when the new texts are staged, before anything is replaced.)
+void refuse_blocked_folder(const fs::path& path) {
   std::error_code ec;
   fs::path folder = path.parent_path();
   while (!folder.empty()) {
-    const fs::file_status status = fs::status(folder, ec);
-    if (fs::exists(status)) break;
+    if (fs::exists(fs::status(folder, ec))) break;
     if (folder == folder.parent_path()) break;
     folder = folder.parent_path();
   }
@@ -170,10 +169,6 @@ void refuse_blocked_folder(const fs::path& path, bool writing) {
   if (!fs::is_directory(fs::status(folder, ec))) {
     throw Error(shown(path) + ": cannot create its folder " + shown(path.parent_path()) + " (" +
                 shown(folder) + " is no folder)");
-  }
-  if (!writing) return;
-  if (const std::optional<std::string> refusal = write_refusal(folder)) {
-    throw Error(shown(path) + ": cannot be written (" + *refusal + " in " + shown(folder) + ")");
   }
 }
 
@@ -255,7 +250,7 @@ Plan plan_of(const fs::path& target, const CompileResult& result, const KeptEdit
     Step step;
     step.path = join_relative(target, relative);
     const fs::path& path = step.path;
-    refuse_blocked_folder(path, writing);
+    refuse_blocked_folder(path);
     std::optional<std::string> current;
     if (exists_at(path)) {
       refuse_special(path);
