@@ -222,7 +222,7 @@ TEST(WindowTest, AFailingActionIsToldOnStandardErrorAndTheWindowGoesOn) {
   testing::Xvfb x;
   TempDir dir;
   testing::FakeTools none(testing::kNoTools);
-  // A file where the settings folder belongs: Generate writes CLAUDE.md, then fails.
+  // A file where the settings folder belongs: Generate fails before it writes anything.
   testing::write_file(dir / "t" / ".claude", "not a folder");
   const pid_t pid = start(kPackage / "zpx-env", {{"DISPLAY", x.display()}}, dir / "err");
   ASSERT_TRUE(wait_for_title(x.display(), "OstrelTolbrin")) << testing::read_file(dir / "err");
@@ -235,11 +235,12 @@ TEST(WindowTest, AFailingActionIsToldOnStandardErrorAndTheWindowGoesOn) {
   // Generate sits at the footer's right end, above the outer frame's 14-pixel margin.
   testing::run_program("/usr/bin/xdotool", {"mousemove", "840", "848", "click", "1"}, o);
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!fs::exists(dir / "t" / "CLAUDE.md") && std::chrono::steady_clock::now() < give_up) {
+  while (testing::read_file(dir / "err").find(".claude") == std::string::npos &&
+         std::chrono::steady_clock::now() < give_up) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_TRUE(fs::exists(dir / "t" / "CLAUDE.md"));
+  EXPECT_FALSE(fs::exists(dir / "t" / "CLAUDE.md"));
   EXPECT_NE(testing::read_file(dir / "err").find("zpx-env: "), std::string::npos)
       << testing::read_file(dir / "err");
   EXPECT_NE(testing::read_file(dir / "err").find(".claude"), std::string::npos);
