@@ -191,14 +191,24 @@ class KeptEdits {
   std::optional<std::vector<json>> denies_;
 };
 
+// The three documents, then the other agents' files.
+std::vector<const std::pair<std::string, std::string>*> documents_of(const CompileResult& result) {
+  std::vector<const std::pair<std::string, std::string>*> documents;
+  for (const auto& entry : result.files) documents.push_back(&entry);
+  for (const auto& entry : result.agent_files) documents.push_back(&entry);
+  return documents;
+}
+
 }  // namespace
 
 std::vector<PlannedDocument> planned_env(const fs::path& target, const CompileResult& result,
                                          const KeptEditsSource& source) {
-  for (const auto& entry : result.files) refuse_links_out(target, entry.first);
+  const auto documents = documents_of(result);
+  for (const auto* entry : documents) refuse_links_out(target, entry->first);
   KeptEdits kept(source);
   std::vector<PlannedDocument> planned;
-  for (const auto& [relative, text] : result.files) {
+  for (const auto* entry : documents) {
+    const auto& [relative, text] = *entry;
     const fs::path path = join_relative(target, relative);
     std::optional<std::string> current;
     if (exists_at(path)) {
@@ -213,10 +223,12 @@ std::vector<PlannedDocument> planned_env(const fs::path& target, const CompileRe
 
 std::vector<std::string> write_env(const fs::path& target, const CompileResult& result,
                                    const KeptEditsSource& source) {
-  for (const auto& entry : result.files) refuse_links_out(target, entry.first);
+  const auto documents = documents_of(result);
+  for (const auto* entry : documents) refuse_links_out(target, entry->first);
   KeptEdits kept(source);
   std::vector<std::string> written;
-  for (const auto& [relative, text] : result.files) {
+  for (const auto* entry : documents) {
+    const auto& [relative, text] = *entry;
     const fs::path path = join_relative(target, relative);
     create_parent(path);
     std::optional<FileOwnership> previous;
