@@ -151,7 +151,7 @@ void MainWindow::generate() {
   }
   const compiler::CompileResult result =
       compiler::compile_env(profile(), name_->text().toStdString(), std::nullopt, state_.coverage,
-                            language_->currentText().toStdString());
+                            language_->currentText().toStdString(), chosen_agents());
   const std::vector<std::string> files = compiler::write_env(zpx::utf8_path(target), result);
   put(tr("wrote", {{"files", join(files, ", ")}, {"t", target}}), {"ok"});
   dialogs_.info(this, q(tr("done_t")),
