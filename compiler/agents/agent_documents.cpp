@@ -9,6 +9,19 @@
 
 namespace zpx::compiler {
 
+bool keeps_notes(std::string_view relative) {
+  return relative == AGENTS_MD || relative == GEMINI_MD || relative == CURSOR_RULES ||
+         relative == COPILOT_INSTRUCTIONS;
+}
+
+std::vector<std::string> cursor_forms(const std::vector<json>& denies) {
+  std::vector<std::string> forms;
+  for (const json& value : denies) {
+    if (auto form = cursor_permission(deny_atom(value))) forms.push_back(std::move(*form));
+  }
+  return forms;
+}
+
 AgentOutput agent_output(const AgentInput& input) {
   AgentOutput output;
   std::optional<FittedAgentsMd> fitted;
