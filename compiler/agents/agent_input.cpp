@@ -27,9 +27,14 @@ bool plain_shell_word(std::string_view text) {
   });
 }
 
-// POSIX shell quoting, so a pasted command keeps the name as one word.
+// The name as one word of a pasted command: in double quotes, which the POSIX shells, cmd and
+// PowerShell all read alike, unless it holds a character one of them would expand; then in
+// the POSIX shell's single quotes.
 std::string shell_quoted(std::string_view text) {
   if (plain_shell_word(text)) return std::string(text);
+  if (text.find_first_of("\"$`\\!%") == std::string_view::npos) {
+    return "\"" + std::string(text) + "\"";
+  }
   std::string quoted = "'";
   for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return quoted + "'";

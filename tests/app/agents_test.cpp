@@ -391,6 +391,28 @@ TEST(AgentsMdSizeTest, TheLargestProfileTakesTheShortForm) {
   EXPECT_NE(agents.find("> 요약형:"), std::string::npos);
 }
 
+// A name that a shell would expand or split still comes back as it was.
+TEST(AgentsOptionTest, TheRegenerationCommandQuotesAnyName) {
+  for (const std::string name : {"it's $HOME", "게임 \"하나\"", "50% off!"}) {
+    TempDir dir;
+    ASSERT_EQ(zpx_env({"--headless", "--name", name, "--for", "copilot", "--target",
+                       (dir / "first").string()})
+                  .exit_status,
+              0);
+    const std::string instructions = read_file(dir / "first" / ".github/copilot-instructions.md");
+    const std::string command = between_backticks(lines_of(instructions)[3]);
+    fs::create_directories(dir / "again");
+    zpx::testing::ProgramOptions options;
+    options.env["PATH"] = kPackage.string() + ":/usr/bin:/bin";
+    options.env["HOME"] = "/nowhere";
+    options.cwd = dir / "again";
+    const ProgramRun run = zpx::testing::run_program("/bin/sh", {"-c", command}, options);
+    ASSERT_EQ(run.exit_status, 0) << command << "\n" << run.err;
+    EXPECT_EQ(read_file(dir / "again" / ".github/copilot-instructions.md"), instructions) << command;
+    EXPECT_EQ(lines_of(instructions)[0], "# Copilot instructions — " + name);
+  }
+}
+
 TEST(AgentsOptionTest, AnUnknownAgentIsAUsageErrorNamingTheKnownOnes) {
   TempDir dir;
   const ProgramRun run =
