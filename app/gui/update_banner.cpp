@@ -18,6 +18,7 @@
 #include "app/gui/theme.h"
 #include "compiler/resource_base.h"
 #include "compiler/value.h"
+#include "update/package_manager.h"
 #include "update/self_update.h"
 #include "update/update_check.h"
 #include "update/update_server.h"
@@ -41,7 +42,7 @@ UpdateDriver system_update_driver() {
       [](const json& manifest, const std::function<void(std::int64_t, std::int64_t)>& progress) {
         update::do_update(manifest, progress);
       },
-      [] { return compiler::resource_base().layout == compiler::Layout::packaged; },
+      [] { return update::replaces_itself(compiler::resource_base()); },
   };
 }
 
