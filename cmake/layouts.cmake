@@ -28,3 +28,14 @@ add_custom_target(package_zip
   DEPENDS zpx-env _tolbrin stage_package_data
   COMMENT "Packing build/ZPX-env.zip"
   VERBATIM)
+
+# The Debian package, build/zpx-env_<version>_amd64.deb (packaging/make-deb).
+add_custom_target(package_deb
+  COMMAND sh ${PROJECT_SOURCE_DIR}/packaging/make-deb ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}
+          ${PROJECT_VERSION}
+  DEPENDS zpx-env _tolbrin stage_package_data
+  COMMENT "Packing build/zpx-env_${PROJECT_VERSION}_amd64.deb"
+  VERBATIM)
+if(TARGET _tolbrin_system_yaml)
+  add_dependencies(package_deb _tolbrin_system_yaml)
+endif()
