@@ -164,10 +164,14 @@ class RefusedReleaseTest : public ReleaseTest, public ::testing::WithParamInterf
 TEST_P(RefusedReleaseTest, WritesNothing) {
   // A key inside the repository would be one `git add` from being published.
   const fs::path in_repository = fs::path(ZPX_SOURCE_DIR) / "build" / "release-test-key.pem";
+  // A build whose binaries keep their debug information.
+  const fs::path unsplit = scratch_ / "build-asan";
+  write_file(unsplit / "CMakeCache.txt", "ZPX_SPLIT_DEBUG:BOOL=OFF\n");
   std::vector<std::string> args;
   for (const std::string& arg : GetParam().args) {
     args.push_back(arg == "{key}"        ? key_.path.string()
                    : arg == "{repo-key}" ? in_repository.string()
+                   : arg == "{unsplit}"  ? unsplit.string()
                                          : arg);
   }
   if (std::find(args.begin(), args.end(), in_repository.string()) != args.end()) {
@@ -192,6 +196,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedRow{"plain_http",
                                  {"--key", "{key}", "--url", "http://h"},
                                  "the update server address is no HTTPS address: 'http://h'"},
+                      RefusedRow{"build_with_debug_information",
+                                 {"--build-dir", "{unsplit}", "--url", "https://h"},
+                                 "keeps its debug information in the binaries"},
                       RefusedRow{"unknown_argument", {"--sign"}, "unknown argument: --sign"}),
     [](const auto& info) { return std::string(info.param.name); });
 
