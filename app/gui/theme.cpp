@@ -441,6 +441,18 @@ QString theme_style_sheet() {
   return out;
 }
 
+QString scroll_bar_style_sheet() {
+  return QStringLiteral(
+             "QScrollBar:vertical { background: %1; width: 10px; margin: 0; border: none; }\n"
+             "QScrollBar::handle:vertical { background: %2; min-height: 24px; margin: 2px; "
+             "border-radius: 3px; }\n"
+             "QScrollBar::handle:vertical:hover { background: %3; }\n"
+             "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: "
+             "none; background: none; }\n"
+             "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+      .arg(q(RC.elevated), q(RC.hairline2), q(RC.mute));
+}
+
 QStyle* _apply_theme(QWidget* main) {
   QStyle* base = QStyleFactory::create("Fusion");
   if (!base) base = QStyleFactory::create(QApplication::style()->name());

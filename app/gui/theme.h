@@ -54,6 +54,10 @@ std::optional<Colour> state_value(std::string_view style, std::string_view setti
 // The style sheet that carries the styles, state maps and drop-down list options.
 QString theme_style_sheet();
 
+// A vertical scroll bar in the dark look: a thin `hairline2` handle on the field's `elevated`,
+// without arrows.
+QString scroll_bar_style_sheet();
+
 // Themes `main` and every widget inside it; returns the style. Call once, before any themed
 // widget exists.
 QStyle* _apply_theme(QWidget* main);
