@@ -453,6 +453,52 @@ QString scroll_bar_style_sheet() {
       .arg(q(RC.elevated), q(RC.hairline2), q(RC.mute));
 }
 
+QPalette dialog_palette() {
+  QPalette pal;
+  const auto set = [&pal](QPalette::ColorRole role, Colour c) { pal.setColor(role, qcolor(c)); };
+  set(QPalette::Window, RC.surface);
+  set(QPalette::WindowText, RC.ink);
+  set(QPalette::Base, RC.elevated);
+  set(QPalette::AlternateBase, RC.card);
+  set(QPalette::Text, RC.ink);
+  set(QPalette::Button, RC.elevated);
+  set(QPalette::ButtonText, RC.ink);
+  set(QPalette::BrightText, RC.ink);
+  set(QPalette::Highlight, RC.accent);
+  set(QPalette::HighlightedText, RC.onwhite);
+  set(QPalette::ToolTipBase, RC.elevated);
+  set(QPalette::ToolTipText, RC.ink);
+  set(QPalette::PlaceholderText, RC.mute);
+  set(QPalette::Light, RC.hairline2);
+  set(QPalette::Midlight, RC.hairline);
+  set(QPalette::Mid, RC.hairline);
+  set(QPalette::Dark, RC.canvas);
+  set(QPalette::Shadow, RC.canvas);
+  set(QPalette::Link, RC.accent);
+  for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+    pal.setColor(QPalette::Disabled, role, qcolor(RC.ash));
+  }
+  return pal;
+}
+
+void dress_dialog(QWidget* dialog) {
+  dialog->setPalette(dialog_palette());
+  dialog->setAttribute(Qt::WA_WindowPropagation);
+  dialog->setFont(ui_font(10));
+  dialog->setStyleSheet(
+      QStringLiteral(
+          "QDialog { background-color: %9; } QLabel { color: %2; }\n"
+          "QPushButton { background-color: %1; color: %2; border: 1px solid %3; border-radius: "
+          "15px; padding: 6px 18px; min-width: 56px; font-weight: bold; }\n"
+          "QPushButton:hover { background-color: %4; }\n"
+          "QPushButton:default { background-color: %5; color: %6; border-color: %5; }\n"
+          "QPushButton:default:hover { background-color: %7; border-color: %7; }\n"
+          "QPushButton:disabled { color: %8; }\n")
+          .arg(q(RC.elevated), q(RC.ink), q(RC.hairline), q(RC.card), q(RC.accent), q(RC.onwhite),
+               q(PRIMARY_HOVER), q(RC.ash), q(RC.surface)) +
+      scroll_bar_style_sheet());
+}
+
 QStyle* _apply_theme(QWidget* main) {
   QStyle* base = QStyleFactory::create("Fusion");
   if (!base) base = QStyleFactory::create(QApplication::style()->name());

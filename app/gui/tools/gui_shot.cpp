@@ -51,6 +51,7 @@
 #include "app/gui/rounded_card.h"
 #include "app/gui/text_area.h"
 #include "app/gui/theme.h"
+#include "app/gui/translations.h"
 #include "compiler/resource_base.h"
 #include "compiler/yaml_module.h"
 
@@ -401,6 +402,9 @@ int main(int argc, char** argv) {
   }
 
   if (o.what == "window") {
+    zpx::compiler::settle_resource_base({ZPX_SOURCE_DIR, zpx::compiler::Layout::source_tree});
+    const std::unique_ptr<QTranslator> toolkit_texts = toolkit_translator(o.lang);
+    if (toolkit_texts) QCoreApplication::installTranslator(toolkit_texts.get());
     PrintedDialogs dialogs;
     const std::filesystem::path target =
         std::filesystem::temp_directory_path() / ("zpx-gui-shot-" + std::to_string(getpid()));
