@@ -327,6 +327,13 @@ class ThemeStyle : public QProxyStyle {
   }
   using QProxyStyle::polish;
 
+  // The dialogs' buttons carry their words only, as the window's own buttons do.
+  int styleHint(StyleHint hint, const QStyleOption* opt, const QWidget* w,
+                QStyleHintReturn* ret) const override {
+    if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 0;
+    return QProxyStyle::styleHint(hint, opt, w, ret);
+  }
+
   int pixelMetric(PixelMetric pm, const QStyleOption* opt, const QWidget* w) const override {
     // QLineEdit asks without naming itself, but its option does.
     const QObject* asking = w ? w : (opt ? opt->styleObject : nullptr);
@@ -487,7 +494,7 @@ void dress_dialog(QWidget* dialog) {
   dialog->setFont(ui_font(10));
   dialog->setStyleSheet(
       QStringLiteral(
-          "QDialog { background-color: %9; } QLabel { color: %2; }\n"
+          "QDialog { background-color: %9; border: 1px solid %3; } QLabel { color: %2; }\n"
           "QPushButton { background-color: %1; color: %2; border: 1px solid %3; border-radius: "
           "15px; padding: 6px 18px; min-width: 56px; font-weight: bold; }\n"
           "QPushButton:hover { background-color: %4; }\n"

@@ -85,8 +85,10 @@ TEST_P(MessageDialogTest, IsDarkWithTheButtonInTheUiLanguage) {
                EXPECT_EQ(box->buttons().first()->text().remove('&').toStdString(), row.button);
                const QImage img = grab(box);
                EXPECT_TRUE(pixel_is(img, 2, img.height() / 2, RC.surface));
+               EXPECT_TRUE(pixel_is(img, 0, img.height() / 2, RC.hairline)) << "its outline";
                // The only button is the default one, in the accent colour.
                QAbstractButton* ok = box->buttons().first();
+               EXPECT_TRUE(ok->icon().isNull()) << "words only";
                const QImage button = grab(ok);
                EXPECT_TRUE(pixel_is(button, button.width() / 2, 3, RC.accent));
                // The icon is drawn in the palette's colours, not the platform's.
