@@ -9,6 +9,7 @@
 #include "compiler/documents.h"
 #include "compiler/line_diff.h"
 #include "compiler/roles.h"
+#include "compiler/text.h"
 #include "compiler/text_file.h"
 #include "compiler/value.h"
 
@@ -61,7 +62,7 @@ constexpr std::string_view NEW_SIDE = "new/";
 
 // Edits in the target that cannot be kept are told where errors go, the run going on.
 compiler::KeptEditsSource noting_on(std::ostream& err) {
-  return {{}, [&err](const std::string& note) { err << "zpx-env: " << note << "\n"; }};
+  return {{}, [&err](const compiler::EditNote& note) { err << "zpx-env: " << note.en << "\n"; }};
 }
 
 void print_diff(const compiler::TextDiff& diff, bool colour, std::ostream& out) {
@@ -119,6 +120,8 @@ int run_headless(const Options& options, std::ostream& out, std::ostream& err) {
 }
 
 int run_headless(const Options& options, std::ostream& out, std::ostream& err, bool colour) {
+  // --verify tells "could not check" from "out of date", as diff and cmp do.
+  const int failed = options.verify ? 2 : 1;
   try {
     json coverage = json::array();
     Profile profile = profile_from_options(options);
@@ -129,15 +132,17 @@ int run_headless(const Options& options, std::ostream& out, std::ostream& err, b
       const std::optional<json> inferred = qt.infer_profile(*options.describe, show_waiting);
       if (!inferred) {
         out << INFERENCE_FAILED << "\n";
-        return 1;
+        return failed;
       }
       if (!options.verify || options.show_diff) {
         out << "추론: " << qt.compact_json(*inferred) << "\n";
       }
       profile = qt.profile_from(*inferred);
-      // A name the answer holds wins, even an empty one.
-      if (const json* inferred_name = member(*inferred, "name"))
-        name = display_text(*inferred_name);
+      // A name the answer holds wins, even an empty one; a tool's controls never reach a
+      // document.
+      if (const json* inferred_name = member(*inferred, "name")) {
+        name = controls_replaced(display_text(*inferred_name));
+      }
       if (!options.no_coverage) {
         const std::vector<compiler::RoleEntry> roles = compiler::roles_of(profile);
         const json emphasis =
@@ -160,7 +165,7 @@ int run_headless(const Options& options, std::ostream& out, std::ostream& err, b
   } catch (const std::exception& e) {
     out.flush();
     err << "zpx-env: " << e.what() << "\n";
-    return 1;
+    return failed;
   }
 }
 

@@ -46,6 +46,8 @@ struct OptionRow {
   OptionField field;
   // The value goes into the documents as text, so bytes that are not UTF-8 are refused.
   bool utf8_text = false;
+  // The value becomes one line of the documents, so control characters are refused.
+  bool one_line = false;
 };
 
 inline constexpr std::string_view PROGRAM_NAME = "zpx-env";

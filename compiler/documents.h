@@ -12,6 +12,7 @@
 
 #include "compiler/error.h"
 #include "compiler/json.h"
+#include "compiler/kept_edits.h"
 #include "compiler/overlay.h"
 #include "compiler/types.h"
 
@@ -242,20 +243,23 @@ CompileResult compile_env(const Profile& profile, std::string_view name,
                           const json& coverage = json(), std::string_view lang = "ko");
 
 // Writes every document of `result` under `target` (UTF-8, the platform's line ends), keeping
-// a text copy of each file it replaces as "<name>.bak", each file replaced atomically. The
-// user's edits in an existing settings file and CLAUDE.md are kept (kept_settings, kept_notes),
-// with the catalogue of the program's resource base, and notes on them go to standard error.
-// Returns the relative names written, in order. Fails with zpx::Error naming the file at the
-// first one it cannot handle; the files before it stay written.
+// the bytes of each file it replaces as "<name>.bak". The user's edits in an existing settings
+// file and CLAUDE.md are kept (kept_settings, kept_notes), with the catalogue of the program's
+// resource base, and notes on them go to standard error. Every check on the three documents
+// and their backups runs before the first file is replaced, so a refused run changes nothing;
+// the new texts and backups are all on disk before any takes its place. Returns the relative
+// names written, in order. Fails with zpx::Error naming the file; a failure after the first
+// replacement (the system refusing a rename) also names what was and was not replaced.
 std::vector<std::string> write_env(const std::filesystem::path& target,
                                    const CompileResult& result);
 
-// Where writing finds the catalogue of permission atoms that tells the user's deny entries from
-// the program's (empty: the program's resource base), and whom it tells of edits in an existing
-// document that it could not keep.
+// Where writing finds the catalogue of permission atoms that tells the program's deny entries
+// of other profiles from the user's (empty: the program's resource base), and whom it tells
+// what it did with the user's edits in an existing document (each note begins with the file's
+// path).
 struct KeptEditsSource {
   std::filesystem::path base;
-  std::function<void(const std::string&)> note;
+  std::function<void(const EditNote&)> note;
 };
 
 // The same with the catalogue and the notes of `source`.
@@ -272,7 +276,8 @@ struct PlannedDocument {
 
 // The documents of `result` as write_env would leave them under `target`, in order; writes
 // nothing, not even a folder. Fails with zpx::Error naming the file as write_env does before
-// writing it: a link out of the target, no regular file, a text it cannot read.
+// writing it: a link out of the target, no regular file, a text it cannot read, a new text
+// larger than a document may be.
 std::vector<PlannedDocument> planned_env(const std::filesystem::path& target,
                                          const CompileResult& result,
                                          const KeptEditsSource& source);

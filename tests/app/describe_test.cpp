@@ -266,6 +266,24 @@ TEST(DescribeTest, ControlsInAToolsAnswerReachNeitherTheTerminalNorTheDocuments)
   EXPECT_THAT(read_file(target / "ZPX_SETUP.md"), StartsWith("# Pwn\uFFFD]0;PWNED\uFFFD — "));
 }
 
+// The printed answer is its compact JSON, every control as an escape (plain text on any
+// terminal); the name in the documents has each control replaced.
+TEST(DescribeTest, ThePrintedInferenceKeepsItsEscapesAndTheDocumentsGetReplacements) {
+  FakeTools fakes({"codex"});
+  fakes.answer("codex",
+               R"({"platform":"game","name":"A\u0001\n\tB\u007f\u009b","summary":"s\u001b[2J"})");
+  TempDir target;
+  const auto run = zpx_env(
+      {"--headless", "--describe", "게임", "--no-coverage", "--target", target.path().string()});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_THAT(run.out, StartsWith(R"(추론: {"platform": "game", "name": "A\u0001\n\tB\u007f\u009b", )"
+                                  R"("summary": "s\u001b[2J"})"
+                                  "\n"));
+  EXPECT_EQ(steering_byte(run.out), std::nullopt) << run.out;
+  EXPECT_THAT(read_file(target / "CLAUDE.md"),
+              StartsWith("# CLAUDE.md — A\uFFFD\uFFFD\uFFFDB\uFFFD\uFFFD\n"));
+}
+
 TEST(DescribeTest, ControlsInAFocusDoNotReachTheMergeErrorMessage) {
   FakeTools fakes;
   fakes.answer(

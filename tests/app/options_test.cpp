@@ -50,7 +50,7 @@ const std::string kHelp =
     "  --lang {ko,en}        생성물 언어(CLAUDE.md). 기본=OS 로케일\n"
     "  --target TARGET\n"
     "  --show-diff           쓰지 않고 --target의 문서와 비교(unified diff)\n"
-    "  --verify              쓰지 않고 최신인지 점검: 바뀔 문서 이름, 있으면 종료 상태 1\n"
+    "  --verify              쓰지 않고 최신인지 점검: 바뀔 문서 이름과 종료 상태 1, 점검 불가 2\n"
     "  --check-update        R2 version.json 체크\n";
 
 std::string name_of(const auto& info) { return info.param.name; }

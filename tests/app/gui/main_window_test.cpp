@@ -351,7 +351,7 @@ TEST_F(MainWindowTest, GenerateRefusesAFileOrAnEmptyTarget) {
   EXPECT_FALSE(std::filesystem::exists(dir / "CLAUDE.md"));
 }
 
-TEST_F(MainWindowTest, AFailedWriteShowsNothingAndKeepsTheDocumentsBeforeIt) {
+TEST_F(MainWindowTest, AFailedWriteShowsNothingAndWritesNothing) {
   FakeTools none(testing::kNoTools);
   TempDir target;
   testing::write_file(target / ".claude", "a file where the folder belongs");
@@ -361,8 +361,78 @@ TEST_F(MainWindowTest, AFailedWriteShowsNothingAndKeepsTheDocumentsBeforeIt) {
   EXPECT_THROW(w->generate(), std::exception);
   EXPECT_TRUE(dialogs_.shown.empty());
   EXPECT_EQ(text_of(*w), before);
-  EXPECT_TRUE(std::filesystem::exists(target / "CLAUDE.md"));
+  EXPECT_FALSE(std::filesystem::exists(target / "CLAUDE.md"));
   EXPECT_FALSE(std::filesystem::exists(target / "ZPX_SETUP.md"));
+}
+
+// A hand-edited settings file with a trailing comma and a rules document ending in an open keep
+// block: the dialog warns, naming both, in the UI language, whatever the documents' language.
+struct NotesDialogRow {
+  std::string ui;
+  std::string done;      // the dialog's title and its first lines, before the target
+  std::string check;     // the heading of the notes
+  std::string settings;  // what the note on the settings says after the file's path
+  std::string rules;     // what the note on the rules document says after the file's path
+};
+
+void PrintTo(const NotesDialogRow& row, std::ostream* out) { *out << row.ui; }
+
+class GenerateNotesTest : public MainWindowTest,
+                          public ::testing::WithParamInterface<NotesDialogRow> {};
+
+TEST_P(GenerateNotesTest, AreShownInAWarningDialog) {
+  FakeTools none(testing::kNoTools);
+  TempDir target;
+  testing::write_file(target / ".claude/settings.json",
+                      R"({"model":"opus","hooks":{"PostToolUse":[]},})");
+  testing::write_file(target / "CLAUDE.md", "# 옛 규칙\n<!-- zpx:keep -->\n- 메모\n");
+  auto w = open(GetParam().ui, GetParam().ui == "ko" ? "en" : "ko");
+  w->target_field()->setText(QString::fromStdString(target.path().string()));
+  w->generate();
+  ASSERT_EQ(dialogs_.shown.size(), 1u);
+  const std::string& shown = dialogs_.shown[0];
+  const std::string t = target.path().string();
+  EXPECT_TRUE(shown.starts_with("warning|" + GetParam().done + t + "\n\n" + GetParam().check +
+                                ":\n• "))
+      << shown;
+  EXPECT_NE(shown.find("\n• " + (target / "CLAUDE.md").string() + ": " + GetParam().rules),
+            std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find("\n• " + (target / ".claude" / "settings.json").string() + ": " +
+                       GetParam().settings),
+            std::string::npos)
+      << shown;
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 5) << shown;
+  EXPECT_EQ(testing::read_file(target / ".claude/settings.json.bak"),
+            R"({"model":"opus","hooks":{"PostToolUse":[]},})");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, GenerateNotesTest,
+    ::testing::Values(NotesDialogRow{"ko", "완료|3개 파일 생성됨:\n", "확인할 것",
+                                     "올바른 JSON이 아니어서(줄 1, 열 ",
+                                     "2번째 줄의 <!-- zpx:keep -->를 닫는 <!-- /zpx:keep -->가 "
+                                     "없어 그 뒤 줄은 유지하지 않음(2–3번째 줄) (예전 내용은 "
+                                     "CLAUDE.md.bak에 있음)"},
+                      NotesDialogRow{"en", "Done|3 files created:\n", "Please check",
+                                     "is not valid JSON (line 1, column ",
+                                     "line 2 opens a kept block with <!-- zpx:keep --> that no "
+                                     "<!-- /zpx:keep --> closes, so the lines after it are not "
+                                     "kept (lines 2 to 3) (its old text is in CLAUDE.md.bak)"}),
+    [](const auto& info) { return info.param.ui; });
+
+// A name typed or pasted into the field never brings its control characters into a document.
+TEST_F(MainWindowTest, ControlsInTheNameReachNoDocument) {
+  FakeTools none(testing::kNoTools);
+  TempDir target;
+  auto w = open();
+  w->apply_inferred(json{{"platform", "web"}, {"name", "Pwn\u001b]0;x\u0007"}}, json::array());
+  EXPECT_EQ(w->name_field()->text().toStdString(), "Pwn\uFFFD]0;x\uFFFD");
+  w->name_field()->setText(QString::fromStdString("Foo\n<!-- zpx:keep -->\tBar\x1b[2J"));
+  w->target_field()->setText(QString::fromStdString(target.path().string()));
+  w->generate();
+  EXPECT_TRUE(testing::read_file(target / "CLAUDE.md")
+                  .starts_with("# CLAUDE.md — Foo\uFFFD<!-- zpx:keep -->\uFFFDBar\uFFFD[2J\n"));
 }
 
 TEST_F(MainWindowTest, GenerateCarriesTheCoverageOfTheLastAnalysis) {

@@ -153,7 +153,7 @@ UpdateDriver packaged(
   return d;
 }
 
-TEST_F(UpdateBannerTest, AFailedAttemptWarnsAndKeepsTheBannerForAnother) {
+TEST_F(UpdateBannerTest, AFailedAttemptWarnsAndOffersTheUpdateAgain) {
   std::atomic<int> attempts{0};
   MainWindow w("en", "ko", dialogs_, packaged([&](const json&, const auto&) {
                  ++attempts;
@@ -172,8 +172,8 @@ TEST_F(UpdateBannerTest, AFailedAttemptWarnsAndKeepsTheBannerForAnother) {
     EXPECT_EQ(dialogs_.shown[0],
               "warning|Update failed|Please download manually:\nhttps://example.test/p.zip\n\n"
               "the package could not be read");
-    EXPECT_EQ(w.update_banner()->text()->text().toStdString(),
-              "⬇  Downloading update… it'll restart automatically.");
+    EXPECT_EQ(w.update_banner()->text()->text().toStdString(), "🔔  New version v0.9 — ")
+        << "a failure shown as work going on";
     EXPECT_TRUE(w.update_banner()->button()->enabled());
     EXPECT_TRUE(w.isVisible());
   }
