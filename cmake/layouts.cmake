@@ -7,11 +7,25 @@
 # 40_Skills/ and app/assets/ are links to the source folders, so edits to the data take effect
 # at the next compile; scripts/ holds the built module.
 
+# The toolkit's Korean texts (message box buttons, the folder chooser) ship with the package, so
+# that a Korean window shows them in Korean wherever it runs; the catalogue is the same file on
+# every system.
+find_file(ZPX_QT_KO_CATALOGUE qtbase_ko.qm
+  PATHS "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_TRANSLATIONS}" /usr/share/qt6/translations
+  NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+if(ZPX_QT_KO_CATALOGUE)
+  set(ZPX_STAGE_CATALOGUE COMMAND ${CMAKE_COMMAND} -E copy ${ZPX_QT_KO_CATALOGUE} ${ZPX_PACKAGE_DIR}/assets/)
+else()
+  message(WARNING "qtbase_ko.qm not found (Debian: qt6-translations-l10n); the package's dialogs keep Qt's English texts")
+  set(ZPX_STAGE_CATALOGUE)
+endif()
+
 add_custom_target(stage_package_data ALL
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${ZPX_PACKAGE_DIR}/config ${ZPX_PACKAGE_DIR}/40_Skills ${ZPX_PACKAGE_DIR}/assets
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/config ${ZPX_PACKAGE_DIR}/config
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/40_Skills ${ZPX_PACKAGE_DIR}/40_Skills
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/app/assets ${ZPX_PACKAGE_DIR}/assets
+  ${ZPX_STAGE_CATALOGUE}
   COMMENT "Staging the data files of the packaged layout"
   VERBATIM)
 

@@ -156,6 +156,7 @@ void UpdateBanner::show_update(const json& manifest) {
   window_.outer_layout()->addSpacing(12);
   window_.outer_layout()->addWidget(this);
   show();
+  window_.grow_by(12 + sizeHint().height());
 }
 
 void UpdateBanner::set_text(const std::string& text) { text_->setText(q(text)); }

@@ -9,6 +9,9 @@
 #include <thread>
 
 #include <QApplication>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -16,6 +19,7 @@
 #include "app/gui/background.h"
 #include "app/gui/main_window.h"
 #include "app/gui/pill_button.h"
+#include "app/gui/text_area.h"
 #include "compiler/error.h"
 #include "tests/ai/fake_tools.h"
 #include "tests/app/gui/gui_window_fixture.h"
@@ -320,6 +324,63 @@ INSTANTIATE_TEST_SUITE_P(Attempts, FailedUpdateTest,
                                            EndToEndRow{"wrong_digest", false, true,
                                                        "받은 패키지가 SHA-256과 맞지 않습니다"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zpx::gui
+
+namespace zpx::gui {
+namespace {
+
+struct RoomRow {
+  const char* name;
+  bool room;  // the screen has room below the window for the banner
+};
+
+class BannerRoomTest : public UpdateBannerTest, public ::testing::WithParamInterface<RoomRow> {};
+
+TEST_P(BannerRoomTest, TheWindowGrowsByTheBannerWhereTheScreenHasRoomElseThePanelGivesWay) {
+  MainWindow w("ko", "ko", dialogs_, no_update_driver());
+  w.show();
+  const int room = w.screen()->availableGeometry().height();
+  if (!GetParam().room) w.resize(w.width(), room);
+  QApplication::processEvents();
+  const int height = w.height();
+  const int panel = w.result_panel()->height();
+  w.update_banner()->show_update(json{{"version", "0.9"}});
+  QApplication::processEvents();
+  const int banner = 12 + w.update_banner()->height();
+  ASSERT_GT(w.update_banner()->height(), 0);
+  if (GetParam().room) {
+    EXPECT_EQ(w.height(), height + banner);
+    EXPECT_EQ(w.result_panel()->height(), panel) << "the panel keeps its lines";
+  } else {
+    EXPECT_EQ(w.height(), room) << "never past the screen";
+    EXPECT_EQ(w.result_panel()->height(), panel - banner) << "the banner takes the panel's place";
+  }
+  // The banner shows whole at the bottom of the window either way.
+  EXPECT_LE(w.update_banner()->mapTo(&w, QPoint(0, w.update_banner()->height())).y(), w.height());
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, BannerRoomTest,
+                         ::testing::Values(RoomRow{"room", true}, RoomRow{"no_room", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UpdateBannerTest, InAWindowTooShortForAllThePanelKeepsThreeLinesAndTheColumnScrolls) {
+  MainWindow w("ko", "ko", dialogs_, no_update_driver());
+  w.show();
+  w.update_banner()->show_update(json{{"version", "0.9"}});
+  w.resize(w.width(), w.minimumHeight());
+  QApplication::processEvents();
+  EXPECT_EQ(w.result_panel()->height(), w.result_panel()->height_for_lines(3));
+  EXPECT_EQ(w.update_banner()->height(), w.update_banner()->sizeHint().height());
+  // The column is taller than the window: its scroll bar brings the banner into view.
+  auto* scroll = w.findChild<QScrollArea*>();
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+  scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+  QApplication::processEvents();
+  EXPECT_LE(w.update_banner()->mapTo(&w, QPoint(0, w.update_banner()->height())).y(), w.height());
+}
 
 }  // namespace
 }  // namespace zpx::gui
