@@ -155,8 +155,11 @@ int run_headless(const Options& options, std::ostream& out, std::ostream& err,
         coverage = qt.coverage_check(emphasis, roles, show_waiting);
       }
     }
+    const std::vector<compiler::Agent> agents =
+        options.for_agents ? compiler::agents_from(*options.for_agents).agents
+                           : std::vector<compiler::Agent>{};
     const CompileResult result =
-        compiler::compile_env(profile, name, std::nullopt, coverage, options.lang);
+        compiler::compile_env(profile, name, std::nullopt, coverage, options.lang, agents);
     if (options.show_diff || options.verify) return compare(options, result, out, err, look);
     print_summary(result, out);
     print_coverage(result.coverage, out);

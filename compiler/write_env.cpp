@@ -5,6 +5,9 @@
 #include <random>
 #include <system_error>
 
+#include "compiler/agents/agent_documents.h"
+#include "compiler/agents/agents_md.h"
+#include "compiler/agents/cursor_rules.h"
 #include "compiler/documents.h"
 #include "compiler/file_facts.h"
 #include "compiler/kept_edits.h"
@@ -197,8 +200,21 @@ class KeptEdits {
     KeptText kept{text, {}};
     if (relative == SETTINGS_JSON) {
       kept = kept_settings(*current, text, [this](const json& entry) { return shipped(entry); });
-    } else if (relative == CLAUDE_MD) {
+    } else if (relative == CURSOR_CLI_JSON) {
+      kept = kept_settings(*current, text,
+                           [this](const json& entry) { return shipped_for_cursor(entry); });
+    } else if (relative == CLAUDE_MD || keeps_notes(relative)) {
       kept = kept_notes(*current, text);
+    }
+    if (relative == AGENTS_MD && kept.text.size() > CODEX_DOC_LIMIT) {
+      const std::string size = std::to_string(kept.text.size());
+      kept.notes.push_back(
+          {"with the kept blocks it is " + size +
+               " bytes, over the 32 KiB that Codex reads by default (project_doc_max_bytes); "
+               "Codex cuts the rest",
+           "남긴 블록까지 " + size +
+               "바이트로, Codex가 기본으로 읽는 32 KiB(project_doc_max_bytes)를 넘는다. 나머지는 "
+               "Codex가 잘라낸다"});
     }
     const std::string at = shown(path) + ": ";
     const std::string backup = shown(backup_of(path).filename());
@@ -221,9 +237,27 @@ class KeptEdits {
     return std::find(denies_->begin(), denies_->end(), entry) != denies_->end();
   }
 
+  bool shipped_for_cursor(const json& entry) {
+    if (!cursor_denies_) {
+      shipped(entry);
+      cursor_denies_ = cursor_forms(*denies_);
+    }
+    return entry.is_string() && std::find(cursor_denies_->begin(), cursor_denies_->end(),
+                                          entry.get<std::string>()) != cursor_denies_->end();
+  }
+
   const KeptEditsSource& source_;
   std::optional<std::vector<json>> denies_;
+  std::optional<std::vector<std::string>> cursor_denies_;
 };
+
+// The three documents, then the other agents' files.
+std::vector<const std::pair<std::string, std::string>*> documents_of(const CompileResult& result) {
+  std::vector<const std::pair<std::string, std::string>*> documents;
+  for (const auto& entry : result.files) documents.push_back(&entry);
+  for (const auto& entry : result.agent_files) documents.push_back(&entry);
+  return documents;
+}
 
 // One document on its way from the plan to its place.
 struct Step {
@@ -244,10 +278,12 @@ struct Plan {
 // backed up, and its bytes for the backup.
 Plan plan_of(const fs::path& target, const CompileResult& result, const KeptEditsSource& source,
              bool writing) {
-  for (const auto& entry : result.files) refuse_links_out(target, entry.first);
+  const auto documents = documents_of(result);
+  for (const auto* entry : documents) refuse_links_out(target, entry->first);
   KeptEdits kept(source);
   Plan plan;
-  for (const auto& [relative, text] : result.files) {
+  for (const auto* entry : documents) {
+    const auto& [relative, text] = *entry;
     Step step;
     step.path = join_relative(target, relative);
     const fs::path& path = step.path;

@@ -5,11 +5,17 @@
 #include <filesystem>
 #include <thread>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -514,6 +520,38 @@ TEST_F(MainWindowTest, TheEnglishPreviewNamesTheRolesInEnglishAndTheKoreanOneInK
 namespace zpx::gui {
 namespace {
 
+TEST_F(MainWindowTest, TheAgentBoxesAreRememberedForTheNextStartAndGenerateWritesForThem) {
+  FakeTools none(testing::kNoTools);
+  TempDir dir;
+  {
+    auto w = open("en");
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(w->agent_box(i)->text().toStdString(), compiler::AGENTS[i].title);
+      EXPECT_EQ(w->agent_box(i)->parentWidget(), w->agent_box(0)->parentWidget()) << "one row";
+      w->agent_box(i)->setChecked(false);
+    }
+    EXPECT_TRUE(w->chosen_agents().empty());
+    w->agent_box(3)->setChecked(true);
+    w->agent_box(0)->setChecked(true);
+  }
+  auto w = open("ko");
+  EXPECT_EQ(w->chosen_agents(), (std::vector<compiler::Agent>{compiler::Agent::codex,
+                                                               compiler::Agent::copilot}));
+  EXPECT_TRUE(w->agent_box(0)->isChecked());
+  EXPECT_FALSE(w->agent_box(1)->isChecked());
+  w->target_field()->setText(QString::fromStdString(dir.path().string()));
+  w->generate();
+  EXPECT_TRUE(std::filesystem::exists(dir / "AGENTS.md"));
+  EXPECT_TRUE(std::filesystem::exists(dir / ".codex/rules/zpx-env.rules"));
+  EXPECT_TRUE(std::filesystem::exists(dir / ".github/copilot-instructions.md"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "GEMINI.md"));
+  EXPECT_NE(text_of(*w).find("AGENTS.md"), std::string::npos) << "the panel names every file";
+  // Unchecked again, the next start writes the three documents alone.
+  w->agent_box(0)->setChecked(false);
+  w->agent_box(3)->setChecked(false);
+  EXPECT_TRUE(open("ko")->chosen_agents().empty());
+}
+
 TEST_F(MainWindowTest, FocusStartsInTheDescriptionAndTabFollowsTheReadingOrder) {
   FakeTools none(testing::kNoTools);
   auto w = open();
@@ -524,6 +562,7 @@ TEST_F(MainWindowTest, FocusStartsInTheDescriptionAndTabFollowsTheReadingOrder) 
   const QWidget* expected[] = {
       w->platform_selector(), w->flag_box(0),  w->flag_box(1),    w->flag_box(2),
       w->flag_box(3),         w->name_field(), w->target_field(), w->language_selector(),
+      w->agent_box(0),        w->agent_box(1), w->agent_box(2),   w->agent_box(3),
       w->manual_json_field(), w->description()};
   for (const QWidget* next : expected) {
     QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
@@ -531,6 +570,70 @@ TEST_F(MainWindowTest, FocusStartsInTheDescriptionAndTabFollowsTheReadingOrder) 
     EXPECT_EQ(QApplication::focusWidget(), next) << next->metaObject()->className();
   }
 }
+
+}  // namespace
+}  // namespace zpx::gui
+
+namespace zpx::gui {
+namespace {
+
+// The lines of `t`'s text that show whole in its viewport, as scrolled now; with `part`, also
+// those of which only a part shows.
+int lines_shown(const QTextEdit* t, bool part = false) {
+  const int top = t->verticalScrollBar()->value();
+  const int bottom = top + t->viewport()->height();
+  int shown = 0;
+  for (QTextBlock b = t->document()->begin(); b.isValid(); b = b.next()) {
+    const QPointF at = t->document()->documentLayout()->blockBoundingRect(b).topLeft();
+    const QTextLayout* layout = b.layout();
+    for (int i = 0; i < layout->lineCount(); ++i) {
+      const QRectF line = layout->lineAt(i).rect().translated(at);
+      if (part ? line.bottom() > top && line.top() < bottom
+               : line.top() >= top && line.bottom() <= bottom) {
+        ++shown;
+      }
+    }
+  }
+  return shown;
+}
+
+QString numbered_lines(int n) {
+  QStringList lines;
+  for (int i = 1; i <= n; ++i) lines.append(QStringLiteral("line %1 줄").arg(i));
+  return lines.join('\n');
+}
+
+class WindowLinesTest : public MainWindowTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(WindowLinesTest, AtTheDefaultSizeThePanelShowsNineLinesAndTheDescriptionThree) {
+  FakeTools none(testing::kNoTools);
+  auto w = open(GetParam());
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+  ASSERT_LE(w->frameGeometry().height(), w->screen()->availableGeometry().height());
+  EXPECT_GE(w->height(), 880);
+
+  w->description()->setPlainText(numbered_lines(5));
+  QApplication::processEvents();
+  EXPECT_EQ(lines_shown(w->description()), 3);
+  EXPECT_EQ(lines_shown(w->description(), true), 3) << "no fourth line, not even cut";
+
+  w->result_panel()->clear();
+  w->put(numbered_lines(30).toStdString());
+  w->result_panel()->verticalScrollBar()->setValue(0);
+  QApplication::processEvents();
+  EXPECT_GE(lines_shown(w->result_panel()), 9);
+  // Longer than the panel: the scroll bar shows and reaches the last line.
+  EXPECT_TRUE(w->result_panel()->verticalScrollBar()->isVisible());
+  w->result_panel()->verticalScrollBar()->setValue(
+      w->result_panel()->verticalScrollBar()->maximum());
+  QApplication::processEvents();
+  EXPECT_TRUE(w->result_panel()->toPlainText().endsWith("line 30 줄"));
+  EXPECT_GE(lines_shown(w->result_panel()), 9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, WindowLinesTest, ::testing::Values("ko", "en"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace zpx::gui
