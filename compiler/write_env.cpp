@@ -158,14 +158,13 @@ fs::path backup_of(const fs::path& path) {
   return backup;
 }
 
-// The folders a document needs must be folders or not exist yet, and for writing the nearest
-// one that exists must take new files (the temporary files are made there).
-void refuse_blocked_folder(const fs::path& path, bool writing) {
+// The folders a document needs must be folders or not exist yet. (A folder that takes no new
+// files shows when the new texts are staged, before anything is replaced.)
+void refuse_blocked_folder(const fs::path& path) {
   std::error_code ec;
   fs::path folder = path.parent_path();
   while (!folder.empty()) {
-    const fs::file_status status = fs::status(folder, ec);
-    if (fs::exists(status)) break;
+    if (fs::exists(fs::status(folder, ec))) break;
     if (folder == folder.parent_path()) break;
     folder = folder.parent_path();
   }
@@ -173,10 +172,6 @@ void refuse_blocked_folder(const fs::path& path, bool writing) {
   if (!fs::is_directory(fs::status(folder, ec))) {
     throw Error(shown(path) + ": cannot create its folder " + shown(path.parent_path()) + " (" +
                 shown(folder) + " is no folder)");
-  }
-  if (!writing) return;
-  if (const std::optional<std::string> refusal = write_refusal(folder)) {
-    throw Error(shown(path) + ": cannot be written (" + *refusal + " in " + shown(folder) + ")");
   }
 }
 
@@ -291,7 +286,7 @@ Plan plan_of(const fs::path& target, const CompileResult& result, const KeptEdit
     Step step;
     step.path = join_relative(target, relative);
     const fs::path& path = step.path;
-    refuse_blocked_folder(path, writing);
+    refuse_blocked_folder(path);
     std::optional<std::string> current;
     if (exists_at(path)) {
       refuse_special(path);
@@ -306,15 +301,19 @@ Plan plan_of(const fs::path& target, const CompileResult& result, const KeptEdit
       }
       step.bytes = read_text_bytes(path, shown(path), MAX_DOCUMENT_BYTES);
       current = normalize_line_ends(*step.bytes);
+      // Only a backup needs the bytes themselves.
+      if (!writing) step.bytes.reset();
     }
     std::string new_text = kept.text_of(path, relative, text, current, writing, plan.notes);
-    step.new_bytes = to_platform_line_ends(new_text);
+    const std::size_t line_ends = static_cast<std::size_t>(std::count(new_text.begin(), new_text.end(), '\n'));
+    const std::size_t new_size = new_text.size() + line_ends * (platform_line_end().size() - 1);
     // What the program writes it must read again on the next run.
-    if (step.new_bytes.size() > MAX_DOCUMENT_BYTES) {
-      throw Error(shown(path) + ": would be " + std::to_string(step.new_bytes.size()) +
+    if (new_size > MAX_DOCUMENT_BYTES) {
+      throw Error(shown(path) + ": would be " + std::to_string(new_size) +
                   " bytes, larger than the " + std::to_string(MAX_DOCUMENT_BYTES >> 20) +
                   " MiB the program reads back as a document; nothing was written");
     }
+    if (writing) step.new_bytes = to_platform_line_ends(new_text);
     step.document = {std::string(relative), std::move(current), std::move(new_text)};
     plan.steps.push_back(std::move(step));
   }

@@ -10,6 +10,9 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "ai/tool_lookup.h"
@@ -29,6 +32,7 @@
 #include "app/gui/text_area.h"
 #include "app/gui/theme.h"
 #include "app/gui/update_banner.h"
+#include "app/gui/window_size.h"
 #include "compiler/display_names.h"
 #include "compiler/documents.h"
 #include "compiler/value.h"
@@ -103,11 +107,23 @@ MainWindow::MainWindow(std::string ui_lang, std::string output_lang, Dialogs& di
   const QImage glyph(QString::fromStdU16String(_asset("glyph.png").u16string()));
   if (!glyph.isNull()) glyph_ = glyph;
 
-  auto* frame = column_of(this);
+  // The column scrolls only where the window is shorter than its cards can shrink to (a small
+  // screen with the update banner, or a window made short by hand).
+  scroll_ = new QScrollArea(this);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setWidgetResizable(true);
+  scroll_->verticalScrollBar()->setStyleSheet(scroll_bar_style_sheet());
+  column_of(this)->addWidget(scroll_);
+  content_ = new QWidget;
+  fill_background(content_, RC.canvas);
+  auto* frame = column_of(content_);
   frame->setContentsMargins(20, 14, 20, 14);
-  outer_ = new QWidget(this);
+  outer_ = new QWidget(content_);
   fill_background(outer_, RC.canvas);
   frame->addWidget(outer_);
+  scroll_->setWidget(content_);
+  scroll_->setFocusPolicy(Qt::NoFocus);
+  fill_background(scroll_->viewport(), RC.canvas);
   outer_layout_ = column_of(outer_);
 
   hero_ = new HeroBanner(outer_, QString::fromLatin1(update::VERSION), glyph_, uilang_, sc_);
@@ -121,6 +137,11 @@ MainWindow::MainWindow(std::string ui_lang, std::string output_lang, Dialogs& di
   build_footer();
   set_tab_order();
   description_->setFocus();
+  // The design's sizes assume its own font; with taller fallback fonts the window grows to keep
+  // the result panel's lines rather than squeezing them.
+  const QMargins frame_margins = frame->contentsMargins();
+  const int needed = outer_->sizeHint().height() + frame_margins.top() + frame_margins.bottom();
+  resize(width(), default_height(scaled(880, sc_), needed, screen_room()));
 
   preview();
   // Only a window that was built asks the network: a start that fails leaves no thread behind
@@ -235,9 +256,12 @@ void MainWindow::build_result_card() {
   panel_->setTabChangesFocus(true);
   // Output to read and copy from; Tab passes it by.
   panel_->setFocusPolicy(Qt::ClickFocus);
+  // Text longer than the panel shows a scroll bar as the cue that more follows.
+  panel_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  panel_->verticalScrollBar()->setStyleSheet(scroll_bar_style_sheet());
   // Where the window is too short for everything (the update banner on a small screen), the
-  // panel gives up its lines, so that no card above or below it is cut.
-  panel_->setMinimumHeight(24);
+  // panel gives up lines down to three; below that the column scrolls.
+  panel_->setMinimumHeight(panel_->height_for_lines(3));
   make_result_tags(panel_);
   v->addWidget(panel_, 1);
 
@@ -288,6 +312,29 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QWidget::eventFilter(watched, event);
+}
+
+int MainWindow::screen_room() const {
+  const QScreen* s = screen();
+  if (!s) return 0;
+  const int frame = frameGeometry().height() - geometry().height();
+  return s->availableGeometry().height() - std::max(frame, 0);
+}
+
+void MainWindow::grow_by(int extra) {
+  if (isMaximized() || isFullScreen()) return;
+  resize(width(), grown_height(height(), extra, screen_room()));
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (shown_once_) return;
+  shown_once_ = true;
+  // The frame is known once shown: a window grown past the screen with it comes back inside.
+  const int room = screen_room();
+  if (height() > room && height() > scaled(880, sc_)) {
+    resize(width(), std::max(room, scaled(880, sc_)));
+  }
 }
 
 void MainWindow::browse() {

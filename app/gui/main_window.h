@@ -23,6 +23,7 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace zpx::gui {
@@ -102,8 +103,14 @@ class MainWindow : public QWidget {
   UpdateBanner* update_banner() const { return update_banner_; }
   void set_update_banner(UpdateBanner* banner) { update_banner_ = banner; }
 
+  // Makes room for content `extra` pixels tall that joined the column (the update banner): the
+  // window grows by it as far as the screen allows, and the result panel gives up the rest,
+  // down to its least lines.
+  void grow_by(int extra);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void build_project_card();
@@ -112,14 +119,19 @@ class MainWindow : public QWidget {
   void build_footer();
   void set_tab_order();
   void browse();
+  // The screen's available height less the window's frame, as far as it is known yet.
+  int screen_room() const;
 
   Dialogs& dialogs_;
   double sc_ = 1.0;
   std::string uilang_;
   WindowState state_;
   std::optional<QImage> glyph_;
+  bool shown_once_ = false;
 
   UpdateBanner* update_banner_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
+  QWidget* content_ = nullptr;
   QWidget* outer_ = nullptr;
   QVBoxLayout* outer_layout_ = nullptr;
   HeroBanner* hero_ = nullptr;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <map>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -218,11 +219,33 @@ TEST(WindowTest, ClosingDuringAnAnalysisEndsAtOnceWithZeroAndLeavesNoTool) {
   EXPECT_FALSE(testing::process_alive(grandchild));
 }
 
+// Presses Generate: at the footer's right end, above the outer frame's 14-pixel margin at the
+// bottom of the window, whose height follows its fonts.
+void click_generate(const std::string& display) {
+  testing::ProgramOptions o;
+  o.env["DISPLAY"] = display;
+  const std::string shell =
+      testing::run_program("/usr/bin/xdotool",
+                           {"search", "--name", "^OstrelTolbrin$", "getwindowgeometry", "--shell"},
+                           o)
+          .out;
+  std::map<std::string, int> at;
+  for (const std::string& line : testing::lines_of(shell)) {
+    const auto eq = line.find('=');
+    if (eq != std::string::npos) at[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
+  }
+  ASSERT_GT(at["HEIGHT"], 0) << shell;
+  testing::run_program("/usr/bin/xdotool",
+                       {"mousemove", std::to_string(at["X"] + 840),
+                        std::to_string(at["Y"] + at["HEIGHT"] - 32), "click", "1"},
+                       o);
+}
+
 TEST(WindowTest, AFailingActionIsToldOnStandardErrorAndTheWindowGoesOn) {
   testing::Xvfb x;
   TempDir dir;
   testing::FakeTools none(testing::kNoTools);
-  // A file where the settings folder belongs: Generate writes CLAUDE.md, then fails.
+  // A file where the settings folder belongs: Generate fails and writes nothing.
   testing::write_file(dir / "t" / ".claude", "not a folder");
   const pid_t pid = start(kPackage / "zpx-env", {{"DISPLAY", x.display()}}, dir / "err");
   ASSERT_TRUE(wait_for_title(x.display(), "OstrelTolbrin")) << testing::read_file(dir / "err");
@@ -232,14 +255,14 @@ TEST(WindowTest, AFailingActionIsToldOnStandardErrorAndTheWindowGoesOn) {
   testing::run_program("/usr/bin/xdotool", {"key", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab"},
                        o);
   testing::run_program("/usr/bin/xdotool", {"type", "--delay", "0", (dir / "t").string()}, o);
-  // Generate sits at the footer's right end, above the outer frame's 14-pixel margin.
-  testing::run_program("/usr/bin/xdotool", {"mousemove", "840", "848", "click", "1"}, o);
+  click_generate(x.display());
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!fs::exists(dir / "t" / "CLAUDE.md") && std::chrono::steady_clock::now() < give_up) {
+  while (testing::read_file(dir / "err").find("zpx-env: ") == std::string::npos &&
+         std::chrono::steady_clock::now() < give_up) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_TRUE(fs::exists(dir / "t" / "CLAUDE.md"));
+  EXPECT_FALSE(fs::exists(dir / "t" / "CLAUDE.md"));
   EXPECT_NE(testing::read_file(dir / "err").find("zpx-env: "), std::string::npos)
       << testing::read_file(dir / "err");
   EXPECT_NE(testing::read_file(dir / "err").find(".claude"), std::string::npos);
@@ -257,7 +280,7 @@ bool generate_into(const std::string& display, const fs::path& target) {
   testing::run_program("/usr/bin/xdotool", {"key", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab"},
                        o);
   testing::run_program("/usr/bin/xdotool", {"type", "--delay", "0", target.string()}, o);
-  testing::run_program("/usr/bin/xdotool", {"mousemove", "840", "848", "click", "1"}, o);
+  click_generate(display);
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!fs::exists(target / "ZPX_SETUP.md") && std::chrono::steady_clock::now() < give_up) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

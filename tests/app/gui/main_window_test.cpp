@@ -5,11 +5,17 @@
 #include <filesystem>
 #include <thread>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -564,6 +570,70 @@ TEST_F(MainWindowTest, FocusStartsInTheDescriptionAndTabFollowsTheReadingOrder) 
     EXPECT_EQ(QApplication::focusWidget(), next) << next->metaObject()->className();
   }
 }
+
+}  // namespace
+}  // namespace zpx::gui
+
+namespace zpx::gui {
+namespace {
+
+// The lines of `t`'s text that show whole in its viewport, as scrolled now; with `part`, also
+// those of which only a part shows.
+int lines_shown(const QTextEdit* t, bool part = false) {
+  const int top = t->verticalScrollBar()->value();
+  const int bottom = top + t->viewport()->height();
+  int shown = 0;
+  for (QTextBlock b = t->document()->begin(); b.isValid(); b = b.next()) {
+    const QPointF at = t->document()->documentLayout()->blockBoundingRect(b).topLeft();
+    const QTextLayout* layout = b.layout();
+    for (int i = 0; i < layout->lineCount(); ++i) {
+      const QRectF line = layout->lineAt(i).rect().translated(at);
+      if (part ? line.bottom() > top && line.top() < bottom
+               : line.top() >= top && line.bottom() <= bottom) {
+        ++shown;
+      }
+    }
+  }
+  return shown;
+}
+
+QString numbered_lines(int n) {
+  QStringList lines;
+  for (int i = 1; i <= n; ++i) lines.append(QStringLiteral("line %1 줄").arg(i));
+  return lines.join('\n');
+}
+
+class WindowLinesTest : public MainWindowTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(WindowLinesTest, AtTheDefaultSizeThePanelShowsNineLinesAndTheDescriptionThree) {
+  FakeTools none(testing::kNoTools);
+  auto w = open(GetParam());
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+  ASSERT_LE(w->frameGeometry().height(), w->screen()->availableGeometry().height());
+  EXPECT_GE(w->height(), 880);
+
+  w->description()->setPlainText(numbered_lines(5));
+  QApplication::processEvents();
+  EXPECT_EQ(lines_shown(w->description()), 3);
+  EXPECT_EQ(lines_shown(w->description(), true), 3) << "no fourth line, not even cut";
+
+  w->result_panel()->clear();
+  w->put(numbered_lines(30).toStdString());
+  w->result_panel()->verticalScrollBar()->setValue(0);
+  QApplication::processEvents();
+  EXPECT_GE(lines_shown(w->result_panel()), 9);
+  // Longer than the panel: the scroll bar shows and reaches the last line.
+  EXPECT_TRUE(w->result_panel()->verticalScrollBar()->isVisible());
+  w->result_panel()->verticalScrollBar()->setValue(
+      w->result_panel()->verticalScrollBar()->maximum());
+  QApplication::processEvents();
+  EXPECT_TRUE(w->result_panel()->toPlainText().endsWith("line 30 줄"));
+  EXPECT_GE(lines_shown(w->result_panel()), 9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, WindowLinesTest, ::testing::Values("ko", "en"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace zpx::gui
