@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "compiler/agents/agent.h"
 #include "compiler/text.h"
 
 namespace zpx::app {
@@ -353,6 +354,17 @@ void refuse_comparison_without_target(const Options& options) {
   }
 }
 
+// Every name of --for is one of the known agents, so a typo fails before anything is written.
+void refuse_unknown_agents(const Options& options) {
+  if (!options.for_agents) return;
+  const compiler::AgentList list = compiler::agents_from(*options.for_agents);
+  if (!list.unknown) return;
+  std::vector<std::string> known;
+  for (const auto& row : compiler::AGENTS) known.push_back(quoted(row.id));
+  throw UsageError{"argument --for: invalid agent: " + quoted(*list.unknown) + " (choose from " +
+                   join(known, ", ") + ")"};
+}
+
 }  // namespace
 
 std::vector<OptionRow> option_table(const std::string& default_lang) {
@@ -379,6 +391,8 @@ std::vector<OptionRow> option_table(const std::string& default_lang) {
       {"", "--verify", K::flag, {}, {}, "",
        "쓰지 않고 최신인지 점검: 바뀔 문서 이름과 종료 상태 1, 점검 불가 2", &Options::verify},
       {"", "--check-update", K::flag, {}, {}, "", "R2 version.json 체크", &Options::check_update},
+      {"", "--for", K::value, {}, {}, "LIST",
+       "함께 생성할 에이전트 파일, 쉼표로: codex,gemini,cursor,copilot", &Options::for_agents},
   };
   // clang-format on
 }
@@ -389,6 +403,7 @@ ParseOutcome parse_options(const std::vector<std::string>& args, const std::stri
     Parser parser(rows, args);
     if (parser.run()) return {ParseOutcome::Kind::help, parser.options(), help_text(rows)};
     refuse_comparison_without_target(parser.options());
+    refuse_unknown_agents(parser.options());
     return {ParseOutcome::Kind::run, parser.options(), ""};
   } catch (const UsageError& error) {
     return {ParseOutcome::Kind::usage_error, Options{},

@@ -25,6 +25,8 @@ struct Options {
   bool check_update = false;
   bool show_diff = false;
   bool verify = false;
+  // --for: `for` itself is a keyword. The agents' ids, comma-separated; checked by the parser.
+  std::optional<std::string> for_agents = std::nullopt;
 
   friend bool operator==(const Options&, const Options&) = default;
 };

@@ -42,3 +42,28 @@ add_custom_target(package_zip
   DEPENDS zpx-env _tolbrin stage_package_data
   COMMENT "Packing build/ZPX-env.zip"
   VERBATIM)
+
+# The Debian package, build/zpx-env_<version>_amd64.deb (packaging/make-deb), made again only
+# when what it holds has changed.
+set(ZPX_DEB ${CMAKE_BINARY_DIR}/zpx-env_${PROJECT_VERSION}_amd64.deb)
+file(GLOB_RECURSE zpx_deb_inputs CONFIGURE_DEPENDS
+     ${PROJECT_SOURCE_DIR}/packaging/* ${PROJECT_SOURCE_DIR}/config/*
+     ${PROJECT_SOURCE_DIR}/40_Skills/* ${PROJECT_SOURCE_DIR}/app/assets/*)
+set(zpx_deb_modules zpx-env _tolbrin)
+if(TARGET zpx-env-qt)
+  list(APPEND zpx_deb_modules zpx-env-qt)
+endif()
+if(TARGET _tolbrin_system_yaml)
+  list(APPEND zpx_deb_modules _tolbrin_system_yaml)
+endif()
+set(zpx_deb_module_files)
+foreach(module ${zpx_deb_modules})
+  list(APPEND zpx_deb_module_files $<TARGET_FILE:${module}>)
+endforeach()
+add_custom_command(OUTPUT ${ZPX_DEB}
+  COMMAND sh ${PROJECT_SOURCE_DIR}/packaging/make-deb ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}
+          ${PROJECT_VERSION}
+  DEPENDS ${zpx_deb_module_files} ${zpx_deb_modules} stage_package_data ${zpx_deb_inputs}
+  COMMENT "Packing build/zpx-env_${PROJECT_VERSION}_amd64.deb"
+  VERBATIM)
+add_custom_target(package_deb DEPENDS ${ZPX_DEB})

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "compiler/agents/agent.h"
 #include "compiler/error.h"
 #include "compiler/json.h"
 #include "compiler/kept_edits.h"
@@ -202,6 +203,10 @@ std::string compile_claude_md(const std::vector<json>& selected, std::string_vie
                               std::string_view engine, std::string_view ptype,
                               std::string_view lang = "ko");
 
+// The deny values of the atoms in `scope` (a platform) whose traits `profile` has, in
+// catalogue order, duplicates kept: what the permission settings and every agent's files deny.
+json denied_values(const std::vector<json>& atoms, std::string_view scope, const Profile& profile);
+
 // The permission settings: the deny values of the atoms in `scope` (a platform) whose traits
 // `profile` has (its platform is not read here) as JSON, or "{}\n" when there are none.
 std::string compile_settings(const std::vector<json>& atoms, std::string_view scope,
@@ -231,16 +236,19 @@ struct DataSource {
 };
 
 // Loads the data under `source.base` and renders the three documents; writes nothing. A
-// `coverage` that is not set (null by default) gives an empty coverage list. Fails as _load
+// `coverage` that is not set (null by default) gives an empty coverage list. Each of `agents`
+// adds its files to agent_files and its section to the end of the setup guide. Fails as _load
 // does, and with zpx::Error for a platform outside the three.
 CompileResult compile_env(const DataSource& source, const Profile& profile, std::string_view name,
                           const std::optional<std::string>& preset = std::nullopt,
-                          const json& coverage = json(), std::string_view lang = "ko");
+                          const json& coverage = json(), std::string_view lang = "ko",
+                          const std::vector<Agent>& agents = {});
 
 // The same from the program's resource base and overlay.
 CompileResult compile_env(const Profile& profile, std::string_view name,
                           const std::optional<std::string>& preset = std::nullopt,
-                          const json& coverage = json(), std::string_view lang = "ko");
+                          const json& coverage = json(), std::string_view lang = "ko",
+                          const std::vector<Agent>& agents = {});
 
 // Writes every document of `result` under `target` (UTF-8, the platform's line ends), keeping
 // the bytes of each file it replaces as "<name>.bak". The user's edits in an existing settings

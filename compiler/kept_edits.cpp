@@ -17,8 +17,60 @@ constexpr std::string_view PERMISSIONS = "permissions";
 constexpr std::string_view DENY = "deny";
 constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
+std::string plain(const json& value) {
+  return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+// The layout of dump(2), with the user's tokens read with keep_text written as they were.
+void write_value(std::string& out, const json& value, std::size_t depth) {
+  const std::string inner(2 * (depth + 1), ' ');
+  switch (value.type()) {
+    case json::value_t::object: {
+      if (value.empty()) {
+        out += "{}";
+        return;
+      }
+      out += "{\n";
+      std::size_t left = value.size();
+      for (const auto& [key, member] : value.items()) {
+        out += inner;
+        out += key.starts_with(KEPT_NAME_MARK) ? key.substr(KEPT_NAME_MARK.size()) : plain(key);
+        out += ": ";
+        write_value(out, member, depth + 1);
+        out += --left == 0 ? "\n" : ",\n";
+      }
+      out += std::string(2 * depth, ' ') + "}";
+      return;
+    }
+    case json::value_t::array: {
+      if (value.empty()) {
+        out += "[]";
+        return;
+      }
+      out += "[\n";
+      std::size_t left = value.size();
+      for (const json& element : value) {
+        out += inner;
+        write_value(out, element, depth + 1);
+        out += --left == 0 ? "\n" : ",\n";
+      }
+      out += std::string(2 * depth, ' ') + "]";
+      return;
+    }
+    case json::value_t::binary: {
+      const json::binary_t& token = value.get_binary();
+      out.append(token.begin(), token.end());
+      return;
+    }
+    default:
+      out += plain(value);
+  }
+}
+
 std::string dumped(const json& document) {
-  return document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+  std::string out;
+  write_value(out, document, 0);
+  return out + "\n";
 }
 
 // Sets `key` in its place when `object` has it, else at the end.
@@ -56,7 +108,7 @@ json merged_denies(const json* old_denies, const json& new_denies, const Shipped
   for (const json& entry : *old_denies) {
     if (holds(new_denies, entry)) continue;
     denies.push_back(entry);
-    if (shipped(entry)) programs.push_back(entry.dump(-1, ' ', false, json::error_handler_t::replace));
+    if (shipped(entry)) programs.push_back(plain(entry));
   }
   if (!programs.empty()) notes.push_back(kept_denies_note(programs));
   return denies;
@@ -163,7 +215,8 @@ KeptText kept_settings(std::string_view current, std::string_view generated,
                        const ShippedDeny& shipped) {
   if (current.starts_with(BYTE_ORDER_MARK)) current.remove_prefix(BYTE_ORDER_MARK.size());
   JsonParseError error{};
-  const std::optional<json> old_document = parse_json(current, &error);
+  // Numbers and lone surrogate escapes of the user come back as the user wrote them.
+  const std::optional<json> old_document = parse_json(current, &error, JsonReading{true});
   if (!old_document) {
     const std::string line = std::to_string(error.line), column = std::to_string(error.column);
     return {std::string(generated),

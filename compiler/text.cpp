@@ -194,6 +194,25 @@ char32_t control_code(std::string_view text, std::size_t i) {
                                   : static_cast<unsigned char>(text[i]);
 }
 
+std::string controls_shown(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::size_t length = control_at(text, i);
+    if (length == 0 || text[i] == '\t') {
+      out += text[i];
+      continue;
+    }
+    const char32_t code = control_code(text, i);
+    if (code >= 0x80) out += "M-";
+    const char32_t low = code & 0x7F;
+    out += '^';
+    out += low == 0x7F ? '?' : static_cast<char>(low + 0x40);
+    i += length - 1;
+  }
+  return out;
+}
+
 bool holds_controls(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (control_at(text, i) != 0) return true;

@@ -5,6 +5,9 @@
 #include <random>
 #include <system_error>
 
+#include "compiler/agents/agent_documents.h"
+#include "compiler/agents/agents_md.h"
+#include "compiler/agents/cursor_rules.h"
 #include "compiler/documents.h"
 #include "compiler/file_facts.h"
 #include "compiler/kept_edits.h"
@@ -155,14 +158,13 @@ fs::path backup_of(const fs::path& path) {
   return backup;
 }
 
-// The folders a document needs must be folders or not exist yet, and for writing the nearest
-// one that exists must take new files (the temporary files are made there).
-void refuse_blocked_folder(const fs::path& path, bool writing) {
+// The folders a document needs must be folders or not exist yet. (A folder that takes no new
+// files shows when the new texts are staged, before anything is replaced.)
+void refuse_blocked_folder(const fs::path& path) {
   std::error_code ec;
   fs::path folder = path.parent_path();
   while (!folder.empty()) {
-    const fs::file_status status = fs::status(folder, ec);
-    if (fs::exists(status)) break;
+    if (fs::exists(fs::status(folder, ec))) break;
     if (folder == folder.parent_path()) break;
     folder = folder.parent_path();
   }
@@ -170,10 +172,6 @@ void refuse_blocked_folder(const fs::path& path, bool writing) {
   if (!fs::is_directory(fs::status(folder, ec))) {
     throw Error(shown(path) + ": cannot create its folder " + shown(path.parent_path()) + " (" +
                 shown(folder) + " is no folder)");
-  }
-  if (!writing) return;
-  if (const std::optional<std::string> refusal = write_refusal(folder)) {
-    throw Error(shown(path) + ": cannot be written (" + *refusal + " in " + shown(folder) + ")");
   }
 }
 
@@ -202,8 +200,21 @@ class KeptEdits {
     KeptText kept{text, {}};
     if (relative == SETTINGS_JSON) {
       kept = kept_settings(*current, text, [this](const json& entry) { return shipped(entry); });
-    } else if (relative == CLAUDE_MD) {
+    } else if (relative == CURSOR_CLI_JSON) {
+      kept = kept_settings(*current, text,
+                           [this](const json& entry) { return shipped_for_cursor(entry); });
+    } else if (relative == CLAUDE_MD || keeps_notes(relative)) {
       kept = kept_notes(*current, text);
+    }
+    if (relative == AGENTS_MD && kept.text.size() > CODEX_DOC_LIMIT) {
+      const std::string size = std::to_string(kept.text.size());
+      kept.notes.push_back(
+          {"with the kept blocks it is " + size +
+               " bytes, over the 32 KiB that Codex reads by default (project_doc_max_bytes); "
+               "Codex cuts the rest",
+           "남긴 블록까지 " + size +
+               "바이트로, Codex가 기본으로 읽는 32 KiB(project_doc_max_bytes)를 넘는다. 나머지는 "
+               "Codex가 잘라낸다"});
     }
     const std::string at = shown(path) + ": ";
     const std::string backup = shown(backup_of(path).filename());
@@ -226,9 +237,27 @@ class KeptEdits {
     return std::find(denies_->begin(), denies_->end(), entry) != denies_->end();
   }
 
+  bool shipped_for_cursor(const json& entry) {
+    if (!cursor_denies_) {
+      shipped(entry);
+      cursor_denies_ = cursor_forms(*denies_);
+    }
+    return entry.is_string() && std::find(cursor_denies_->begin(), cursor_denies_->end(),
+                                          entry.get<std::string>()) != cursor_denies_->end();
+  }
+
   const KeptEditsSource& source_;
   std::optional<std::vector<json>> denies_;
+  std::optional<std::vector<std::string>> cursor_denies_;
 };
+
+// The three documents, then the other agents' files.
+std::vector<const std::pair<std::string, std::string>*> documents_of(const CompileResult& result) {
+  std::vector<const std::pair<std::string, std::string>*> documents;
+  for (const auto& entry : result.files) documents.push_back(&entry);
+  for (const auto& entry : result.agent_files) documents.push_back(&entry);
+  return documents;
+}
 
 // One document on its way from the plan to its place.
 struct Step {
@@ -248,14 +277,16 @@ struct Plan {
 // written. `writing` adds what only writing needs: files and folders it may replace and fill.
 Plan plan_of(const fs::path& target, const CompileResult& result, const KeptEditsSource& source,
              bool writing) {
-  for (const auto& entry : result.files) refuse_links_out(target, entry.first);
+  const auto documents = documents_of(result);
+  for (const auto* entry : documents) refuse_links_out(target, entry->first);
   KeptEdits kept(source);
   Plan plan;
-  for (const auto& [relative, text] : result.files) {
+  for (const auto* entry : documents) {
+    const auto& [relative, text] = *entry;
     Step step;
     step.path = join_relative(target, relative);
     const fs::path& path = step.path;
-    refuse_blocked_folder(path, writing);
+    refuse_blocked_folder(path);
     std::optional<std::string> current;
     if (exists_at(path)) {
       refuse_special(path);
@@ -270,15 +301,19 @@ Plan plan_of(const fs::path& target, const CompileResult& result, const KeptEdit
       }
       step.bytes = read_text_bytes(path, shown(path), MAX_DOCUMENT_BYTES);
       current = normalize_line_ends(*step.bytes);
+      // Only a backup needs the bytes themselves.
+      if (!writing) step.bytes.reset();
     }
     std::string new_text = kept.text_of(path, relative, text, current, writing, plan.notes);
-    step.new_bytes = to_platform_line_ends(new_text);
+    const std::size_t line_ends = static_cast<std::size_t>(std::count(new_text.begin(), new_text.end(), '\n'));
+    const std::size_t new_size = new_text.size() + line_ends * (platform_line_end().size() - 1);
     // What the program writes it must read again on the next run.
-    if (step.new_bytes.size() > MAX_DOCUMENT_BYTES) {
-      throw Error(shown(path) + ": would be " + std::to_string(step.new_bytes.size()) +
+    if (new_size > MAX_DOCUMENT_BYTES) {
+      throw Error(shown(path) + ": would be " + std::to_string(new_size) +
                   " bytes, larger than the " + std::to_string(MAX_DOCUMENT_BYTES >> 20) +
                   " MiB the program reads back as a document; nothing was written");
     }
+    if (writing) step.new_bytes = to_platform_line_ends(new_text);
     step.document = {std::string(relative), std::move(current), std::move(new_text)};
     plan.steps.push_back(std::move(step));
   }

@@ -50,13 +50,15 @@ fail() {
 }  // namespace
 
 std::string windows_update_script() {
+  // !name! and not %name%: Wine's cmd reads a % in a value that %name% brought in once more.
   return "@echo off\r\n"
+         "setlocal EnableDelayedExpansion\r\n"
          "ping 127.0.0.1 -n 3 >nul\r\n"
-         "robocopy \"%ZPX_UPDATE_NEW%\" \"%ZPX_UPDATE_APP%\" /E /R:5 /W:1 /NFL /NDL /NJH /NJS "
+         "robocopy \"!ZPX_UPDATE_NEW!\" \"!ZPX_UPDATE_APP!\" /E /R:5 /W:1 /NFL /NDL /NJH /NJS "
          ">nul\r\n"
-         "if errorlevel 8 xcopy \"%ZPX_UPDATE_NEW%\" \"%ZPX_UPDATE_APP%\\\" /E /I /H /R /Y /Q "
+         "if errorlevel 8 xcopy \"!ZPX_UPDATE_NEW!\" \"!ZPX_UPDATE_APP!\\\" /E /I /H /R /Y /Q "
          ">nul\r\n"
-         "start \"\" \"%ZPX_UPDATE_APP%\\%ZPX_UPDATE_EXE%\"\r\n";
+         "start \"\" \"!ZPX_UPDATE_APP!\\!ZPX_UPDATE_EXE!\"\r\n";
 }
 
 std::string posix_update_script(const ScriptPaths& paths, const std::vector<ScriptEntry>& entries) {

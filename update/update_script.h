@@ -22,9 +22,10 @@ struct ScriptEntry {
   std::string relative;
 };
 
-// The cmd script: five lines, each ending in CR LF, no byte-order mark, ASCII only. It takes
+// The cmd script: six lines, each ending in CR LF, no byte-order mark, ASCII only. It takes
 // the folders and the executable's name from the environment variables that
-// launch_update_script sets, so that cmd never reads a path in the console's code page.
+// launch_update_script sets, so that cmd never reads a path in the console's code page; when
+// robocopy fails or is missing (errorlevel 8 and above), xcopy copies instead.
 std::string windows_update_script();
 
 // The script for /bin/sh: waits two seconds; writes every entry beside its old self under a

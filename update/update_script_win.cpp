@@ -55,17 +55,21 @@ void launch_update_script(const std::filesystem::path& script, const ScriptPaths
   if (length == 0 || length >= MAX_PATH) throw Error("cannot find cmd.exe");
   // cmd's own path, so that no cmd.exe in the current folder or on PATH is taken instead.
   const std::wstring cmd = std::wstring(system, length) + L"\\cmd.exe";
-  // With more than two quotes, /c drops the first and the last one, leaving the script's
-  // path quoted once, spaces and parentheses included.
-  std::wstring command_line = L"\"" + cmd + L"\" /c \"\"" +
-                              std::filesystem::path(script).make_preferred().wstring() + L"\"\"";
+  // Only the script's name goes on cmd's line, which expands %name% in it, so that no folder
+  // ever does: cmd starts in the script's folder and finds it there first. With more than two
+  // quotes, /c drops the first and the last one, leaving the name quoted once.
+  const std::filesystem::path preferred = std::filesystem::path(script).make_preferred();
+  std::wstring command_line =
+      L"\"" + cmd + L"\" /c \"\"" + preferred.filename().wstring() + L"\"\"";
+  const std::wstring folder = preferred.parent_path().wstring();
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
   std::wstring environment = script_environment(paths);
   if (!CreateProcessW(cmd.c_str(), command_line.data(), nullptr, nullptr, FALSE,
                       CREATE_NO_WINDOW | DETACHED_PROCESS | CREATE_UNICODE_ENVIRONMENT,
-                      environment.data(), nullptr, &startup, &process)) {
+                      environment.data(), folder.empty() ? nullptr : folder.c_str(), &startup,
+                      &process)) {
     throw Error("cannot start the update script (Windows error " + std::to_string(GetLastError()) +
                 ")");
   }

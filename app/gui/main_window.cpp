@@ -1,5 +1,6 @@
 #include "app/gui/main_window.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "ai/tool_lookup.h"
+#include "app/gui/agent_choice.h"
 #include "app/gui/assets.h"
 #include "app/gui/colour.h"
 #include "app/gui/dialogs.h"
@@ -219,6 +221,28 @@ void MainWindow::build_profile_card() {
   add_left(lang_row, language_, 6, 0);
   add_left(lang_row, styled_label(row, tr("f_lang_hint"), "CardSub.TLabel"), 8, 8);
   lang_row->addStretch();
+
+  QHBoxLayout* agents_row = add_row(body, v, 8);
+  row = agents_row->parentWidget();
+  add_left(agents_row, styled_label(row, tr("f_also_for"), "Field.TLabel"));
+  const std::vector<compiler::Agent> remembered = remembered_agents();
+  for (std::size_t i = 0; i < compiler::AGENTS.size(); ++i) {
+    agents_[i] = new QCheckBox(q(compiler::AGENTS[i].title), row);
+    set_theme_style(agents_[i], "Card.TCheckbutton");
+    agents_[i]->setChecked(std::find(remembered.begin(), remembered.end(),
+                                     compiler::AGENTS[i].agent) != remembered.end());
+    connect(agents_[i], &QCheckBox::toggled, this, [this] { remember_agents(chosen_agents()); });
+    add_left(agents_row, agents_[i], 6, 6);
+  }
+  agents_row->addStretch();
+}
+
+std::vector<compiler::Agent> MainWindow::chosen_agents() const {
+  std::vector<compiler::Agent> chosen;
+  for (std::size_t i = 0; i < compiler::AGENTS.size(); ++i) {
+    if (agents_[i]->isChecked()) chosen.push_back(compiler::AGENTS[i].agent);
+  }
+  return chosen;
 }
 
 void MainWindow::build_result_card() {
@@ -271,8 +295,9 @@ void MainWindow::build_footer() {
 }
 
 void MainWindow::set_tab_order() {
-  QWidget* chain[] = {description_, platform_, flags_[0], flags_[1], flags_[2],
-                      flags_[3],    name_,     target_,   language_, manual_json_};
+  QWidget* chain[] = {description_, platform_, flags_[0],  flags_[1],  flags_[2],  flags_[3],
+                      name_,        target_,   language_, agents_[0], agents_[1], agents_[2],
+                      agents_[3],   manual_json_};
   for (std::size_t i = 1; i < std::size(chain); ++i) setTabOrder(chain[i - 1], chain[i]);
 }
 

@@ -16,6 +16,7 @@
 
 #include "app/gui/string_table.h"
 #include "app/gui/update_banner.h"
+#include "compiler/agents/agent.h"
 #include "compiler/json.h"
 #include "compiler/types.h"
 
@@ -80,6 +81,10 @@ class MainWindow : public QWidget {
   QLabel* status_line() const { return status_; }
   QComboBox* platform_selector() const { return platform_; }
   QCheckBox* flag_box(int i) const { return flags_[i]; }
+  // The boxes of the other agents, in compiler::AGENTS order.
+  QCheckBox* agent_box(int i) const { return agents_[i]; }
+  // The agents whose boxes are checked, in AGENTS order: what Generate also writes for.
+  std::vector<compiler::Agent> chosen_agents() const;
   QLineEdit* name_field() const { return name_; }
   QLineEdit* target_field() const { return target_; }
   PillButton* browse_button() const { return browse_; }
@@ -138,6 +143,7 @@ class MainWindow : public QWidget {
   QLabel* status_ = nullptr;
   QComboBox* platform_ = nullptr;
   QCheckBox* flags_[4] = {};
+  QCheckBox* agents_[4] = {};
   QLineEdit* name_ = nullptr;
   QLineEdit* target_ = nullptr;
   PillButton* browse_ = nullptr;

@@ -19,6 +19,7 @@
 #include "compiler/resource_base.h"
 #include "compiler/value.h"
 #include "update/install_report.h"
+#include "update/package_manager.h"
 #include "update/replace_check.h"
 #include "update/self_update.h"
 #include "update/update_check.h"
@@ -86,7 +87,7 @@ UpdateDriver system_update_driver() {
                  const std::function<void(std::int64_t, std::int64_t)>& progress) {
     update::do_update(manifest, progress);
   };
-  d.packaged = [] { return compiler::resource_base().layout == compiler::Layout::packaged; };
+  d.packaged = [] { return update::replaces_itself(compiler::resource_base()); };
   d.blocked = [] { return update::replace_blocker(update::running_program().program_folder); };
   d.install_report = [] {
     return update::take_install_report(update::running_program().temp_folder);

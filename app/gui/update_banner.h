@@ -26,7 +26,8 @@ struct UpdateDriver {
   std::function<void(const json& manifest,
                      const std::function<void(std::int64_t, std::int64_t)>& progress)>
       install;
-  // True when running as the packaged application.
+  // True when the update replaces the program folder: packaged, and not owned by a package
+  // manager.
   std::function<bool()> packaged;
   // Why the program folder cannot be replaced whole, or nothing; asked before an attempt.
   std::function<std::optional<std::string>()> blocked;

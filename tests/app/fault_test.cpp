@@ -393,6 +393,9 @@ INSTANTIATE_TEST_SUITE_P(
                             write_file(dir / ".claude/settings.json", big + "]}");
                           },
                           "settings.json: would be "},
+        LastDocumentFault{"claude_folder_takes_no_new_files",
+                          [](const auto& dir) { chmod((dir / ".claude").c_str(), 0555); },
+                          "settings.json.bak: cannot be written (cannot create a temporary file", true},
         LastDocumentFault{"backup_is_a_folder",
                           [](const auto& dir) {
                             std::filesystem::create_directories(dir / "ZPX_SETUP.md.bak/inside");

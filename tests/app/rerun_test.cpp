@@ -436,6 +436,25 @@ TEST(KeptEditsCliTest, TheBackupsAreTheOldFilesByteForByte) {
   }
 }
 
+// The user's numbers and escapes come back as written, and the next run finds them current.
+TEST(KeptEditsCliTest, KeptValuesAreNotReinterpreted) {
+  TempDir dir;
+  const fs::path target = dir / "project";
+  const std::string members =
+      R"("a": 1e400, "b": NaN, "c": 1e-400, "d": 12345678901234567890123, )"
+      R"("e": 123456789012345678901234567890, "f": "\ud800")";
+  write_file(target / ".claude/settings.json", "{" + members + "}\n");
+  const ProgramRun run = zpx_env(Args{"--headless"} + kGame, target);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  const std::string kept = read_file(target / ".claude/settings.json");
+  EXPECT_TRUE(kept.starts_with(
+      "{\n  \"a\": 1e400,\n  \"b\": NaN,\n  \"c\": 1e-400,\n  \"d\": 12345678901234567890123,\n"
+      "  \"e\": 123456789012345678901234567890,\n  \"f\": \"\\ud800\",\n  \"permissions\": {\n"))
+      << kept;
+  const ProgramRun verify = zpx_env(Args{"--headless", "--verify"} + kGame, target);
+  EXPECT_EQ(verify.exit_status, 0) << verify.out << verify.err;
+}
+
 TEST(KeptEditsCliTest, ABrokenSettingsFileIsReplacedWithAWarning) {
   TempDir dir;
   const fs::path target = dir / "project";
@@ -695,6 +714,37 @@ TEST(ColourTest, RedAndGreenOnlyOnATerminalWithoutNoColor) {
   const ProgramRun piped = zpx_env(args);
   EXPECT_TRUE(holds(piped.out, "\n-> ZPX 자동 생성 (engine=unity"));
   EXPECT_FALSE(holds(piped.out, "\x1b["));
+}
+
+// A document's control characters steer no terminal: shown in caret notation there, kept as
+// they are through a pipe, so that patch still applies the diff.
+TEST(ColourTest, ADocumentsControlsAreShownOnATerminalAndKeptThroughAPipe) {
+  TempDir dir;
+  const fs::path target = dir / "t";
+  ASSERT_EQ(zpx_env(Args{"--headless"} + kGame, target).exit_status, 0);
+  const std::string hostile = "\x1b]0;PWNED\x07\x1b[2J\x1b]52;c;ZWNobyBoaQ==\x07x\tx\x7f\xc2\x9b" "1m\n";
+  write_file(target / "CLAUDE.md", read_file(target / "CLAUDE.md") + hostile);
+  const Args args = Args{"--headless", "--show-diff", "--target", target.string()} + kGame;
+  for (const std::optional<std::string>& no_color : {std::optional<std::string>("1"),
+                                                     std::optional<std::string>()}) {
+    const std::string shown = on_a_terminal(args, no_color);
+    EXPECT_TRUE(shown.find("-^[]0;PWNED^G^[[2J^[]52;c;ZWNobyBoaQ==^Gx\tx^?M-^[1m") !=
+                std::string::npos)
+        << shown;
+    EXPECT_EQ(shown.find('\x07'), std::string::npos);
+    EXPECT_EQ(shown.find("\x1b]"), std::string::npos);
+    EXPECT_EQ(shown.find("\xc2\x9b"), std::string::npos);
+  }
+  const ProgramRun piped = zpx_env(args);
+  ASSERT_EQ(piped.exit_status, 0) << piped.err;
+  EXPECT_NE(piped.out.find("\n-" + hostile), std::string::npos);
+  write_file(dir / "change.diff", piped.out.substr(0, piped.out.find("\nCLAUDE.md: ") + 1));
+  zpx::testing::ProgramOptions options;
+  options.cwd = target;
+  const ProgramRun patched = zpx::testing::run_program(
+      "/usr/bin/patch", {"-p1", "--quiet", "-i", (dir / "change.diff").string()}, options);
+  ASSERT_EQ(patched.exit_status, 0) << patched.out << patched.err;
+  EXPECT_EQ(read_file(target / "CLAUDE.md"), fresh(kGame).at("CLAUDE.md"));
 }
 
 }  // namespace

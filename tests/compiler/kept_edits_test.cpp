@@ -154,6 +154,28 @@ TEST(KeptSettingsTest, AnUneditedFileGivesTheGeneratedTextByteForByte) {
   EXPECT_EQ(kept_settings("{ }", "{}\n", shipped).text, "{}\n");
 }
 
+// Nothing the program does not own is read and written again: numbers keep their text, lone
+// surrogate escapes stay escapes, in values, in lists and in member names.
+TEST(KeptSettingsTest, KeptValuesComeBackAsTheUserWroteThem) {
+  const std::string current =
+      R"({"big": 1e400, "nan": NaN, "tiny": 1e-400, "long": 12345678901234567890123,)"
+      R"( "digits": 123456789012345678901234567890, "surrogate": "\ud800", "half": 1.50,)"
+      R"( "zero": -0, "E": 1E+2, "list": [-Infinity, "a\udc00b", 7], "\udfffname": 1,)"
+      R"( "permissions": {"deny": ["A", 1e999]}})";
+  const KeptText kept =
+      kept_settings(current, settings(R"~({"permissions":{"deny":["A"]}})~"), shipped);
+  EXPECT_EQ(kept.text,
+            "{\n  \"big\": 1e400,\n  \"nan\": NaN,\n  \"tiny\": 1e-400,\n"
+            "  \"long\": 12345678901234567890123,\n  \"digits\": 123456789012345678901234567890,\n"
+            "  \"surrogate\": \"\\ud800\",\n  \"half\": 1.50,\n  \"zero\": -0,\n  \"E\": 1E+2,\n"
+            "  \"list\": [\n    -Infinity,\n    \"a\\udc00b\",\n    7\n  ],\n"
+            "  \"\\udfffname\": 1,\n  \"permissions\": {\n    \"deny\": [\n      \"A\",\n"
+            "      1e999\n    ]\n  }\n}\n");
+  EXPECT_THAT(kept.notes, ::testing::IsEmpty());
+  EXPECT_EQ(kept_settings(kept.text, settings(R"~({"permissions":{"deny":["A"]}})~"), shipped).text,
+            kept.text);
+}
+
 TEST(KeptSettingsTest, TheCatalogueIsAskedOnlyAboutEntriesTheNewSettingsLack) {
   std::vector<json> asked;
   const auto recording = [&asked](const json& entry) {

@@ -32,16 +32,17 @@ using zpx::testing::write_file;
 
 // ---- The cmd script.
 
-TEST(WindowsScriptTest, IsFiveAsciiCrLfLinesThatTakeThePathsFromTheEnvironment) {
+TEST(WindowsScriptTest, IsSixAsciiCrLfLinesThatTakeThePathsFromTheEnvironment) {
   const std::string script = windows_update_script();
   EXPECT_EQ(script,
             "@echo off\r\n"
+            "setlocal EnableDelayedExpansion\r\n"
             "ping 127.0.0.1 -n 3 >nul\r\n"
-            "robocopy \"%ZPX_UPDATE_NEW%\" \"%ZPX_UPDATE_APP%\" /E /R:5 /W:1 /NFL /NDL /NJH /NJS "
+            "robocopy \"!ZPX_UPDATE_NEW!\" \"!ZPX_UPDATE_APP!\" /E /R:5 /W:1 /NFL /NDL /NJH /NJS "
             ">nul\r\n"
-            "if errorlevel 8 xcopy \"%ZPX_UPDATE_NEW%\" \"%ZPX_UPDATE_APP%\\\" /E /I /H /R /Y /Q "
+            "if errorlevel 8 xcopy \"!ZPX_UPDATE_NEW!\" \"!ZPX_UPDATE_APP!\\\" /E /I /H /R /Y /Q "
             ">nul\r\n"
-            "start \"\" \"%ZPX_UPDATE_APP%\\%ZPX_UPDATE_EXE%\"\r\n");
+            "start \"\" \"!ZPX_UPDATE_APP!\\!ZPX_UPDATE_EXE!\"\r\n");
   std::size_t lines = 0;
   for (std::size_t i = 0; i < script.size(); ++i) {
     EXPECT_LT(static_cast<unsigned char>(script[i]), 0x80) << "not ASCII at " << i;
@@ -50,7 +51,7 @@ TEST(WindowsScriptTest, IsFiveAsciiCrLfLinesThatTakeThePathsFromTheEnvironment) 
       EXPECT_TRUE(i > 0 && script[i - 1] == '\r') << "a line feed without CR at " << i;
     }
   }
-  EXPECT_EQ(lines, 5u);
+  EXPECT_EQ(lines, 6u);
 }
 
 // ---- The POSIX script, run as the update runs it.

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,9 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).c_str());
   }
   zpx::gui::use_screen_pixels();
+  // What the window remembers goes to a folder of this run, never to the user's settings.
+  const QTemporaryDir settings;
+  qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
   QApplication app(argc, argv);
   if (!config.empty()) {
     std::filesystem::remove(config);

@@ -520,6 +520,38 @@ TEST_F(MainWindowTest, TheEnglishPreviewNamesTheRolesInEnglishAndTheKoreanOneInK
 namespace zpx::gui {
 namespace {
 
+TEST_F(MainWindowTest, TheAgentBoxesAreRememberedForTheNextStartAndGenerateWritesForThem) {
+  FakeTools none(testing::kNoTools);
+  TempDir dir;
+  {
+    auto w = open("en");
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(w->agent_box(i)->text().toStdString(), compiler::AGENTS[i].title);
+      EXPECT_EQ(w->agent_box(i)->parentWidget(), w->agent_box(0)->parentWidget()) << "one row";
+      w->agent_box(i)->setChecked(false);
+    }
+    EXPECT_TRUE(w->chosen_agents().empty());
+    w->agent_box(3)->setChecked(true);
+    w->agent_box(0)->setChecked(true);
+  }
+  auto w = open("ko");
+  EXPECT_EQ(w->chosen_agents(), (std::vector<compiler::Agent>{compiler::Agent::codex,
+                                                               compiler::Agent::copilot}));
+  EXPECT_TRUE(w->agent_box(0)->isChecked());
+  EXPECT_FALSE(w->agent_box(1)->isChecked());
+  w->target_field()->setText(QString::fromStdString(dir.path().string()));
+  w->generate();
+  EXPECT_TRUE(std::filesystem::exists(dir / "AGENTS.md"));
+  EXPECT_TRUE(std::filesystem::exists(dir / ".codex/rules/zpx-env.rules"));
+  EXPECT_TRUE(std::filesystem::exists(dir / ".github/copilot-instructions.md"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "GEMINI.md"));
+  EXPECT_NE(text_of(*w).find("AGENTS.md"), std::string::npos) << "the panel names every file";
+  // Unchecked again, the next start writes the three documents alone.
+  w->agent_box(0)->setChecked(false);
+  w->agent_box(3)->setChecked(false);
+  EXPECT_TRUE(open("ko")->chosen_agents().empty());
+}
+
 TEST_F(MainWindowTest, FocusStartsInTheDescriptionAndTabFollowsTheReadingOrder) {
   FakeTools none(testing::kNoTools);
   auto w = open();
@@ -530,6 +562,7 @@ TEST_F(MainWindowTest, FocusStartsInTheDescriptionAndTabFollowsTheReadingOrder) 
   const QWidget* expected[] = {
       w->platform_selector(), w->flag_box(0),  w->flag_box(1),    w->flag_box(2),
       w->flag_box(3),         w->name_field(), w->target_field(), w->language_selector(),
+      w->agent_box(0),        w->agent_box(1), w->agent_box(2),   w->agent_box(3),
       w->manual_json_field(), w->description()};
   for (const QWidget* next : expected) {
     QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);

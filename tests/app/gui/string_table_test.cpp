@@ -19,7 +19,7 @@ TEST(StringTableTest, HasEveryRowOnceInItsOrder) {
       "st_fail",      "st_done",          "err",           "err_json",       "err_target",
       "wrote",        "done_t",           "done_desc",     "done_notes",     "foot_gen",       "foot_preview",
       "foot_paste",   "upd_downloading",  "upd_fail",      "upd_fail_desc",  "upd_new",
-      "upd_btn"};
+      "upd_btn",      "f_also_for"};
   ASSERT_EQ(std::size(order), _L.size());
   for (std::size_t i = 0; i < _L.size(); ++i) EXPECT_EQ(_L[i].key, order[i]) << i;
 }

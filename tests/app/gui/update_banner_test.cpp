@@ -2,6 +2,8 @@
 // the footer, and the Update click with a stand-in for the swap.
 #include "app/gui/update_banner.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -21,8 +23,11 @@
 #include "compiler/error.h"
 #include "tests/ai/fake_tools.h"
 #include "tests/app/gui/gui_window_fixture.h"
+#include "tests/support/test_support.h"
 #include "tests/update/test_pki.h"
 #include "tests/update/test_server.h"
+#include "update/replace_check.h"
+#include "update/self_update.h"
 #include "update/update_check.h"
 #include "update/update_server.h"
 
@@ -200,6 +205,125 @@ TEST_F(UpdateBannerTest, TheDownloadShowsItsProgressAndASuccessClosesTheWindow) 
   EXPECT_TRUE(wait_until([&] { return !w.isVisible(); }));
   EXPECT_TRUE(dialogs_.shown.empty());
 }
+
+// A program folder that an update cannot replace whole: no attempt, the reason, the address.
+TEST_F(UpdateBannerTest, AProgramFolderThatCannotBeReplacedOpensTheAddressInstead) {
+  const testing::TempDir scratch;
+  testing::write_file(scratch / "ZPX-env" / "scripts" / "_tolbrin.so", "module");
+  ASSERT_EQ(::chown((scratch / "ZPX-env" / "scripts").c_str(), 12345, 12345), 0);
+  std::atomic<int> installs{0};
+  UpdateDriver d = packaged([&](const json&, const auto&) { ++installs; });
+  d.blocked = [folder = scratch / "ZPX-env"] { return update::replace_blocker(folder); };
+  MainWindow w("ko", "ko", dialogs_, d);
+  w.show();
+  const json manifest{{"version", "0.9"}, {"url", "https://example.test/p.zip"}};
+  w.update_banner()->show_update(manifest);
+  w.update_banner()->button()->cmd();
+  settle();
+  EXPECT_EQ(installs.load(), 0);
+  ASSERT_EQ(dialogs_.shown.size(), 1u);
+  EXPECT_EQ(dialogs_.shown[0],
+            "warning|업데이트 실패|수동으로 받아주세요:\nhttps://example.test/p.zip\n\n"
+            "프로그램 폴더를 바꿀 수 없습니다 (" +
+                (scratch / "ZPX-env" / "scripts").string() + " belongs to another user)");
+  EXPECT_EQ(dialogs_.opened, std::vector<std::string>{"https://example.test/p.zip"});
+  EXPECT_EQ(w.update_banner()->text()->text().toStdString(), "🔔  새 버전 v0.9 — ");
+  EXPECT_TRUE(w.update_banner()->button()->enabled());
+}
+
+TEST_F(UpdateBannerTest, TheReportOfAFailedInstallIsToldOnceTheWindowRuns) {
+  for (const char* ui : {"ko", "en"}) {
+    dialogs_.shown.clear();
+    int asked = 0;
+    UpdateDriver d = no_update_driver();
+    d.install_report = [&asked] {
+      ++asked;
+      return std::optional<std::string>("scripts: Permission denied");
+    };
+    MainWindow w(ui, "ko", dialogs_, d);
+    EXPECT_TRUE(dialogs_.shown.empty()) << "told before the window runs";
+    w.show();
+    settle();
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(dialogs_.shown.size(), 1u);
+    EXPECT_EQ(
+        dialogs_.shown[0],
+        std::string(ui) == "en"
+            ? "warning|Update failed|the update could not be installed: scripts: "
+              "Permission denied"
+            : "warning|업데이트 실패|업데이트를 설치하지 못했습니다: scripts: Permission denied");
+  }
+}
+
+TEST(UpdateFailureTextTest, EveryKindHasItsTextInBothLanguagesWithTheDetailAfterIt) {
+  using update::Failure;
+  for (Failure f : {Failure::no_connection, Failure::connection_closed, Failure::timeout,
+                    Failure::certificate, Failure::http_status, Failure::digest, Failure::signature,
+                    Failure::no_space, Failure::not_writable}) {
+    const std::string ko = update_failure_text("ko", f, "");
+    const std::string en = update_failure_text("en", f, "");
+    EXPECT_FALSE(ko.empty() || en.empty()) << static_cast<int>(f);
+    EXPECT_NE(ko, en) << en;
+    EXPECT_NE(ko.find("\xEB"), std::string::npos) << "no Hangul in " << ko;
+    EXPECT_EQ(update_failure_text("ko", f, "Connection closed"), ko + " (Connection closed)");
+    EXPECT_EQ(update_failure_text("en", f, "Connection closed"), en + " (Connection closed)");
+  }
+}
+
+// The whole attempt against a real server, in a Korean window: what the user reads.
+struct EndToEndRow {
+  const char* name;
+  bool cut_off;  // the package ends halfway and the server closes
+  bool wrong_digest;
+  std::string reason;  // the Korean reason the warning begins its last paragraph with
+};
+
+void PrintTo(const EndToEndRow& row, std::ostream* out) { *out << row.name; }
+
+class FailedUpdateTest : public UpdateBannerTest,
+                         public ::testing::WithParamInterface<EndToEndRow> {};
+
+TEST_P(FailedUpdateTest, TellsTheReasonInTheWindowsLanguageAndOffersTheUpdateAgain) {
+  testing::TempDir scratch;
+  testing::write_file(scratch / "app" / "ZPX-env" / "zpx-env", "the old program");
+  const update::UpdateTarget target{scratch / "app" / "ZPX-env", "zpx-env", scratch / "tmp", "",
+                                    testing::test_pki().ca_pem()};
+  testing::TestServer server(testing::test_pki().localhost);
+  const std::string package(100000, 'P');
+  server.answer("/dl/ZPX-env.zip",
+                GetParam().cut_off
+                    ? "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + package.substr(0, 50000)
+                    : testing::http_answer("200 OK", package));
+  if (GetParam().cut_off) server.close_after("/dl/ZPX-env.zip");
+  json manifest{{"version", "0.9"}, {"notes", "빨라짐"}, {"url", server.url("/dl/ZPX-env.zip")}};
+  if (GetParam().wrong_digest) manifest["sha256"] = std::string(64, '0');
+
+  UpdateDriver d = packaged(
+      [target](const json& m, const auto& progress) { update::do_update(m, progress, target); });
+  d.blocked = [target] { return update::replace_blocker(target.program_folder); };
+  MainWindow w("ko", "ko", dialogs_, d);
+  w.show();
+  w.update_banner()->show_update(manifest);
+  w.update_banner()->button()->cmd();
+  ASSERT_TRUE(wait_until([&] { return !dialogs_.shown.empty(); }));
+  settle();
+  const std::string prefix =
+      "warning|업데이트 실패|수동으로 받아주세요:\n" + server.url("/dl/ZPX-env.zip") + "\n\n";
+  ASSERT_EQ(dialogs_.shown.size(), 1u);
+  EXPECT_TRUE(dialogs_.shown[0].starts_with(prefix + GetParam().reason + " ("))
+      << dialogs_.shown[0];
+  EXPECT_EQ(w.update_banner()->text()->text().toStdString(), "🔔  새 버전 v0.9 — 빨라짐");
+  EXPECT_TRUE(w.update_banner()->button()->enabled());
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_EQ(testing::read_file(target.program_folder / "zpx-env"), "the old program");
+}
+
+INSTANTIATE_TEST_SUITE_P(Attempts, FailedUpdateTest,
+                         ::testing::Values(EndToEndRow{"cut_off_halfway", true, false,
+                                                       "받는 도중 연결이 끊겼습니다"},
+                                           EndToEndRow{"wrong_digest", false, true,
+                                                       "받은 패키지가 SHA-256과 맞지 않습니다"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zpx::gui
