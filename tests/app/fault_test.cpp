@@ -371,9 +371,9 @@ TEST_P(LastDocumentFaultTest, IsFoundBeforeAnythingIsReplaced) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, LastDocumentFaultTest,
     ::testing::Values(
-        LastDocumentFault{"not_utf8",
-                          [](const auto& dir) { write_file(dir / "ZPX_SETUP.md", "old \xC3\x28\n"); },
-                          "ZPX_SETUP.md: not valid UTF-8 text (line 1, column 5)"},
+        LastDocumentFault{
+            "not_utf8", [](const auto& dir) { write_file(dir / "ZPX_SETUP.md", "old \xC3\x28\n"); },
+            "ZPX_SETUP.md: not valid UTF-8 text (line 1, column 5)"},
         LastDocumentFault{"fifo", [](const auto& dir) { replace_with_fifo(dir / "ZPX_SETUP.md"); },
                           "ZPX_SETUP.md: is a named pipe (FIFO), not a regular file"},
         LastDocumentFault{"larger_than_16_mib",
@@ -395,7 +395,8 @@ INSTANTIATE_TEST_SUITE_P(
                           "settings.json: would be "},
         LastDocumentFault{"claude_folder_takes_no_new_files",
                           [](const auto& dir) { chmod((dir / ".claude").c_str(), 0555); },
-                          "settings.json.bak: cannot be written (cannot create a temporary file", true},
+                          "settings.json.bak: cannot be written (cannot create a temporary file",
+                          true},
         LastDocumentFault{"backup_is_a_folder",
                           [](const auto& dir) {
                             std::filesystem::create_directories(dir / "ZPX_SETUP.md.bak/inside");
