@@ -388,9 +388,12 @@ INSTANTIATE_TEST_SUITE_P(
         // program reads: such settings are not written, so the next run can still read them.
         LastDocumentFault{"settings_would_outgrow_what_the_program_reads",
                           [](const auto& dir) {
-                            std::string big = "{\"x\":[1";
-                            for (int i = 0; i < 2'600'000; ++i) big += ",1";
-                            write_file(dir / ".claude/settings.json", big + "]}");
+                            // Deep in nested lists each element of two bytes takes a line of
+                            // over a hundred: 300 KB that would be written as 17 MiB.
+                            std::string big = "{\"x\":" + std::string(60, '[') + "1";
+                            for (int i = 0; i < 140'000; ++i) big += ",1";
+                            write_file(dir / ".claude/settings.json",
+                                       big + std::string(60, ']') + "}");
                           },
                           "settings.json: would be "},
         LastDocumentFault{"claude_folder_takes_no_new_files",
