@@ -36,10 +36,40 @@ foreach(link config 40_Skills app/assets)
   endif()
 endforeach()
 
+set(package_parts zpx-env _tolbrin stage_package_data)
+if(ZPX_QT_MODULE)
+  list(APPEND package_parts zpx-env-qt)
+endif()
+
+# Windows: Qt's DLLs and the plugins the module uses beside the program (the platform, the
+# style, the TLS backends, the icon reader), stripped, in both layouts.
+if(WIN32 AND ZPX_QT_MODULE)
+  set(qt_runtime
+    bin/Qt6Core.dll bin/Qt6Gui.dll bin/Qt6Widgets.dll bin/Qt6Network.dll
+    plugins/platforms/qwindows.dll plugins/styles/qwindowsvistastyle.dll
+    plugins/tls/qschannelbackend.dll plugins/tls/qcertonlybackend.dll
+    plugins/imageformats/qico.dll)
+  set(staged_qt_runtime "")
+  foreach(file ${qt_runtime})
+    string(REGEX REPLACE "^(bin|plugins)/" "" relative ${file})
+    foreach(layout ${ZPX_PACKAGE_DIR} ${ZPX_DEV_DIR}/app)
+      get_filename_component(folder ${layout}/${relative} DIRECTORY)
+      add_custom_command(OUTPUT ${layout}/${relative}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+        COMMAND ${CMAKE_STRIP} --strip-unneeded -o ${layout}/${relative} ${ZPX_WINDOWS_qt_PREFIX}/${file}
+        DEPENDS ${ZPX_WINDOWS_qt_PREFIX}/${file}
+        VERBATIM)
+      list(APPEND staged_qt_runtime ${layout}/${relative})
+    endforeach()
+  endforeach()
+  add_custom_target(stage_qt_runtime ALL DEPENDS ${staged_qt_runtime})
+  list(APPEND package_parts stage_qt_runtime)
+endif()
+
 add_custom_target(package_zip
   COMMAND ${CMAKE_COMMAND} -E tar cf ${CMAKE_BINARY_DIR}/ZPX-env.zip --format=zip ZPX-env
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-  DEPENDS zpx-env _tolbrin stage_package_data
+  DEPENDS ${package_parts}
   COMMENT "Packing build/ZPX-env.zip"
   VERBATIM)
 

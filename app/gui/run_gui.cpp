@@ -60,6 +60,7 @@ void start_messages(QtMsgType type, const QMessageLogContext& context, const QSt
 
 std::unique_ptr<QApplication> make_application(const app::GuiStartHooks& hooks) {
   use_screen_pixels();
+  platform::choose_font_engine();
   g_hooks = &hooks;
   g_previous_handler = qInstallMessageHandler(start_messages);
   auto app = std::make_unique<GuardedApplication>(g_argc, g_argv);
@@ -96,6 +97,7 @@ void show_crash_dialog(const std::string& title, const std::string& message) {
     std::unique_ptr<QApplication> own;
     if (QApplication::instance() == nullptr) {
       use_screen_pixels();
+      platform::choose_font_engine();
       own = std::make_unique<QApplication>(g_argc, g_argv);
     }
     // The crash dialog's texts are Korean, and so are its buttons.
