@@ -151,6 +151,23 @@ TEST_F(ReleaseTest, APackageOtherThanTheReleasedOneIsRefused) {
   EXPECT_FALSE(json::parse(read_file(out_ / "version.json")).contains("signature"));
 }
 
+TEST_F(ReleaseTest, AnOutFolderKeepsTheFilesThatAreNoPartOfTheRelease) {
+  write_file(out_ / "notes.txt", "mine");
+  write_file(out_ / "older" / "zpx-env_0.1.0_amd64.deb", "an older release");
+  ASSERT_EQ(make_release({"--url", base_, "--out", out_.string()}).exit_status, 0);
+  ASSERT_EQ(make_release({"--url", base_, "--out", out_.string()}).exit_status, 0);
+  EXPECT_EQ(read_file(out_ / "notes.txt"), "mine");
+  EXPECT_EQ(read_file(out_ / "older" / "zpx-env_0.1.0_amd64.deb"), "an older release");
+  // The sums name the release's packages, not the folder's other files.
+  for (const std::string& line : zpx::testing::lines_of(read_file(out_ / "SHA256SUMS"))) {
+    const std::string name = line.substr(66);
+    EXPECT_TRUE(name == "ZPX-env.zip" || name == "ZPX-env-windows.zip" ||
+                name == "zpx-env_" ZPX_VERSION "_amd64.deb")
+        << line;
+  }
+  EXPECT_EQ(read_file(out_ / "ZPX-env.zip"), read_file(fs::path(ZPX_BUILD_DIR) / "ZPX-env.zip"));
+}
+
 struct RefusedRow {
   const char* name;
   std::vector<std::string> args;  // {key} stands for the key file's path
