@@ -1,6 +1,7 @@
 // A release made by tools/make-release, served on the loopback HTTPS test server, updates a
 // packaged folder; what the script refuses to release.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -179,8 +180,12 @@ void PrintTo(const RefusedRow& row, std::ostream* out) { *out << row.name; }
 class RefusedReleaseTest : public ReleaseTest, public ::testing::WithParamInterface<RefusedRow> {};
 
 TEST_P(RefusedReleaseTest, WritesNothing) {
-  // A key inside the repository would be one `git add` from being published.
-  const fs::path in_repository = fs::path(ZPX_SOURCE_DIR) / "build" / "release-test-key.pem";
+  // A key inside the repository would be one `git add` from being published. Its folder is
+  // this run's own (ignored by git like every build-* folder): the source tree may have no
+  // build/, and another build's tests may run at the same time.
+  const fs::path in_repository_folder =
+      fs::path(ZPX_SOURCE_DIR) / ("build-release-test-" + std::to_string(::getpid()));
+  const fs::path in_repository = in_repository_folder / "release-key.pem";
   // A build whose binaries keep their debug information.
   const fs::path unsplit = scratch_ / "build-asan";
   write_file(unsplit / "CMakeCache.txt", "ZPX_SPLIT_DEBUG:BOOL=OFF\n");
@@ -192,11 +197,12 @@ TEST_P(RefusedReleaseTest, WritesNothing) {
                                          : arg);
   }
   if (std::find(args.begin(), args.end(), in_repository.string()) != args.end()) {
+    fs::create_directories(in_repository_folder);
     fs::copy_file(key_.path, in_repository, fs::copy_options::overwrite_existing);
   }
   args.insert(args.end(), {"--out", out_.string()});
   const auto run = make_release(args);
-  fs::remove(in_repository);
+  fs::remove_all(in_repository_folder);
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_NE(run.err.find(GetParam().said), std::string::npos) << run.err;
   EXPECT_FALSE(fs::exists(out_));
