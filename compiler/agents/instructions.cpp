@@ -56,6 +56,13 @@ std::string code_span(std::string_view text) {
   return fence + " " + std::string(text) + " " + fence;
 }
 
+constexpr Bilingual FORBIDDEN_COMMAND = {
+    "ZPX env: 이 프로젝트에서 `{command}`는 금지다. 꼭 필요하면 사람이 직접 실행한다.",
+    "ZPX env: `{command}` is forbidden in this project; when it is really needed, a person runs "
+    "it by hand."};
+constexpr Bilingual READS_STAY = {"파일 읽기·수정 금지는 {file}에 규칙으로 있다.",
+                                  "Denied file reads and edits are rules in {file}."};
+
 std::string denied_line(const DenyAtom& atom, std::string_view lang) {
   for (const DeniedLine& row : DENIED_LINES) {
     if (row.kind == atom.kind) return fill_template(row.line.in(lang), {{"atom", atom.text}});
@@ -128,6 +135,14 @@ std::string comment_header(const AgentInput& input, std::string_view comment) {
          fill_template(COMMENT_LINE.in(input.lang),
                        {{"engine", input.engine}, {"ptype", input.ptype}, {"count", count}}) +
          "\n" + prefix + "  " + regenerate_command(input) + "\n";
+}
+
+std::string forbidden_command_text(const AgentInput& input, std::string_view command) {
+  return fill_template(FORBIDDEN_COMMAND.in(input.lang), {{"command", std::string(command)}});
+}
+
+std::string reads_stay_text(const AgentInput& input, std::string_view instructions) {
+  return fill_template(READS_STAY.in(input.lang), {{"file", std::string(instructions)}});
 }
 
 }  // namespace zpx::compiler
