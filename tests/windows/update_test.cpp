@@ -1,0 +1,206 @@
+// The packaged Windows program's update under Wine against the update test server, reached as
+// updates.zpx.invalid on 127.0.0.1:443 in a network namespace of the test's own (wine-session):
+// `--check-update` with and without the test authority in Wine's certificate store, and the
+// banner's Update from the download to the new program's start.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <wincrypt.h>
+#include <windows.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "tests/support/process.h"
+#include "tests/support/test_support.h"
+#include "tests/windows/desktop.h"
+
+namespace zpx {
+namespace {
+
+namespace fs = std::filesystem;
+namespace desktop = zpx::testing::desktop;
+using namespace std::chrono_literals;
+using ::testing::HasSubstr;
+using zpx::testing::read_file;
+using zpx::testing::TempDir;
+using zpx::testing::write_file;
+
+const fs::path kPackage = ZPX_PACKAGE_DIR;
+const fs::path kShots = ZPX_SHOTS_DIR;
+const fs::path kTls = ZPX_TEST_TLS_DIR;
+const fs::path kNewPackage = ZPX_NEW_PACKAGE_ZIP;
+const fs::path kCopyTool = ZPX_COPY_TOOL;
+
+// The folder the server serves, from wine-session.
+fs::path server_root() {
+  const char* root = std::getenv("ZPX_SERVER_ROOT");
+  return root ? fs::path(std::string("Z:") + root) : fs::path();
+}
+
+std::string http_answer(const std::string& body, const std::string& type) {
+  return "HTTP/1.1 200 OK\r\nContent-Type: " + type +
+         "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+void serve(const std::string& path, const std::string& body, const std::string& type) {
+  write_file(server_root() / "www" / path, http_answer(body, type));
+}
+
+std::string requests() {
+  std::ifstream in(server_root() / "requests.log", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The test authority in the machine's root store for the lifetime of the object: the store
+// that Wine's crypt32 keeps in the prefix's registry, beneath
+// HKLM\Software\Microsoft\SystemCertificates\Root\Certificates.
+class TrustedAuthority {
+ public:
+  TrustedAuthority() {
+    const std::string der = read_file(kTls / "ca.der");
+    store_ =
+        CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE, L"Root");
+    EXPECT_NE(store_, nullptr);
+    EXPECT_TRUE(CertAddEncodedCertificateToStore(
+        store_, X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()),
+        static_cast<DWORD>(der.size()), CERT_STORE_ADD_REPLACE_EXISTING, &added_));
+  }
+  ~TrustedAuthority() {
+    if (added_) CertDeleteCertificateFromStore(added_);
+    if (store_) CertCloseStore(store_, 0);
+  }
+  TrustedAuthority(const TrustedAuthority&) = delete;
+  TrustedAuthority& operator=(const TrustedAuthority&) = delete;
+
+ private:
+  HCERTSTORE store_ = nullptr;
+  PCCERT_CONTEXT added_ = nullptr;
+};
+
+struct CheckRow {
+  const char* name;
+  bool trusted;
+  const char* report;
+};
+
+void PrintTo(const CheckRow& row, std::ostream* out) { *out << row.name; }
+
+class CheckUpdateTest : public ::testing::TestWithParam<CheckRow> {};
+
+TEST_P(CheckUpdateTest, AsksTheServerAndReportsInOneLine) {
+  ASSERT_FALSE(server_root().empty()) << "not run by wine-session with the update server";
+  serve("dl/version.json", R"({"version":"0.9.1","notes":"새 기능"})", "application/json");
+  std::optional<TrustedAuthority> authority;
+  if (GetParam().trusted) authority.emplace();
+  testing::ProgramOptions options;
+  options.env["LANG"] = "ko_KR.UTF-8";
+  const testing::ProgramRun run =
+      testing::run_program(kPackage / "zpx-env.exe", {"--check-update"}, options);
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.out, GetParam().report);
+  EXPECT_EQ(run.err, "");
+  if (GetParam().trusted) {
+    EXPECT_THAT(requests(), HasSubstr("GET /dl/version.json HTTP/1.1\r\n"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TestAuthority, CheckUpdateTest,
+    ::testing::Values(
+        CheckRow{"trusted", true, "현재 v0.8.3 · 원격 0.9.1 · 업데이트 있음\r\n"},
+        // Without the authority the TLS handshake fails: no answer, as with no server at all.
+        CheckRow{"not_trusted", false, "현재 v0.8.3 · 원격 ? · 업데이트 없음\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The hex SHA-256 of a file, as the manifest gives it.
+std::string sha256_of(const fs::path& file) {
+  const std::string bytes = read_file(file);
+  HCRYPTPROV provider = 0;
+  HCRYPTHASH hash = 0;
+  CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT);
+  CryptCreateHash(provider, CALG_SHA_256, 0, 0, &hash);
+  CryptHashData(hash, reinterpret_cast<const BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()),
+                0);
+  BYTE digest[32];
+  DWORD size = sizeof digest;
+  CryptGetHashParam(hash, HP_HASHVAL, digest, &size, 0);
+  CryptDestroyHash(hash);
+  CryptReleaseContext(provider, 0);
+  std::string text;
+  char two[3];
+  for (DWORD i = 0; i < size; ++i) {
+    std::snprintf(two, sizeof two, "%02x", digest[i]);
+    text += two;
+  }
+  return text;
+}
+
+fs::path path_of(const std::string& utf8_text) {
+  return fs::path(std::u8string(utf8_text.begin(), utf8_text.end()));
+}
+
+std::string utf8(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+// The whole update as a user sees it: the banner's Update button, the download and its checks,
+// the extraction, the update script (ping, the copy, the start) and the new program's window.
+// Wine's robocopy is a stub that copies nothing: a working copy tool stands in for it, found
+// first on PATH as the script's cmd looks for robocopy.
+TEST(SelfUpdateTest, TheBannersUpdateReplacesTheFolderAndStartsTheNewProgram) {
+  ASSERT_FALSE(server_root().empty()) << "not run by wine-session with the update server";
+  TrustedAuthority authority;
+  TempDir temp;
+  const fs::path folder = temp.path() / path_of("설치된 ZPX (x64)");
+  testing::copy_tree(kPackage, folder);
+  fs::create_directories(temp / "tools");
+  fs::copy_file(kCopyTool, temp / "tools" / "robocopy.exe");
+  serve(
+      "dl/version.json",
+      R"({"version":"0.9.1","notes":"새 기능","url":"https://updates.zpx.invalid/dl/ZPX-env.zip",)"
+      R"("sha256":")" +
+          sha256_of(kNewPackage) + "\"}",
+      "application/json");
+  serve("dl/ZPX-env.zip", read_file(kNewPackage), "application/zip");
+
+  const std::map<std::string, std::optional<std::string>> env = {
+      {"LANG", "ko_KR.UTF-8"},
+      {"PATH", utf8(temp / "tools") + ";C:\\windows\\system32;C:\\windows"},
+      {"TMP", utf8(temp.path())},
+      {"TEMP", utf8(temp.path())},
+      {"ZPX_COPY_LOG", utf8(temp / "copy.log")}};
+  desktop::Started program(folder / "zpx-env.exe", {}, env, temp / "out");
+  const HWND window = desktop::wait_for_window(program.pid(), L"OstrelTolbrin", 60s);
+  ASSERT_NE(window, nullptr) << program.output();
+  std::this_thread::sleep_for(5s);  // the check's answer and the banner in place
+  ASSERT_THAT(requests(), HasSubstr("GET /dl/version.json HTTP/1.1\r\n"));
+  desktop::shot_of(window, kShots / "update-banner.bmp");
+  const desktop::Size size = desktop::client_size(window);
+  // The Update button at the right end of the banner, below the footer.
+  desktop::activate(window);
+  desktop::click(window, size.width - 70, size.height - 38);
+
+  EXPECT_EQ(program.wait(60s), std::optional<DWORD>(0)) << program.output();
+  EXPECT_THAT(requests(), HasSubstr("GET /dl/ZPX-env.zip HTTP/1.1\r\n"));
+  const fs::path script = temp / "zpx-update" / "zpx-update.bat";
+  const fs::path fresh = temp / "zpx-update" / "extract" / "ZPX-env";
+  EXPECT_EQ(read_file(script), "@echo off\r\nping 127.0.0.1 -n 3 >nul\r\nrobocopy \"" +
+                                   utf8(fresh) + "\" \"" + utf8(folder) +
+                                   "\" /E /R:5 /W:1 /NFL /NDL /NJH /NJS >nul\r\nstart \"\" \"" +
+                                   utf8(folder) + "\\zpx-env.exe\"\r\n");
+  const HWND started = desktop::wait_for_any_window(L"OstrelTolbrin", 60s);
+  ASSERT_NE(started, nullptr) << "the new program did not start";
+  EXPECT_TRUE(fs::exists(folder / "NEW-PACKAGE.txt")) << "the folder holds the new package";
+  EXPECT_THAT(read_file(temp / "copy.log"),
+              HasSubstr("\"" + utf8(fresh) + "\" \"" + utf8(folder) + "\" /E /R:5 /W:1"));
+  EXPECT_TRUE(fs::equivalent(desktop::program_of(started), folder / "zpx-env.exe"))
+      << utf8(desktop::program_of(started));
+  desktop::ask_to_close(started);
+  std::this_thread::sleep_for(2s);
+}
+
+}  // namespace
+}  // namespace zpx
