@@ -56,7 +56,7 @@ TEST_P(DescribeTest, InfersTheProfileAndChecksTheCoverageWithBothTools) {
             std::optional<std::string>("exec\n--sandbox\nread-only\n--skip-git-repo-check\n-\n"));
   EXPECT_EQ(fakes.recorded("claude", "args"), std::optional<std::string>("-p\n"));
   // The inference prompt carries the description with its quotes; the tools read CR LF lines.
-  const std::string inference = fakes.recorded("codex", "stdin").value_or("");
+  const std::string inference = fakes.recorded("codex", "stdin.all").value_or("");
   EXPECT_THAT(inference, HasSubstr("온라인 \"밥집\" 예약"));
   EXPECT_THAT(fakes.recorded("claude", "stdin").value_or(""),
               HasSubstr("\r\n=== 핵심 초점 ===\r\n- 결제\r\n"));

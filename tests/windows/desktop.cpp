@@ -275,7 +275,7 @@ void click(HWND window, int x, int y) {
   send({down, up});
 }
 
-void ask_to_close(HWND window) { PostMessageW(window, WM_CLOSE, 0, 0); }
+void ask_to_close(HWND window) { PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0); }
 
 bool process_running(DWORD pid) {
   HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);

@@ -6,7 +6,8 @@
 //   sleep            seconds to sleep before answering (fractions allowed)
 //   spawn            when present: start a copy of itself that sleeps for five minutes, a child
 //                    that would outlive it ("grandchild.pid")
-// and records there: args (one argument per line), stdin (the bytes read), pid. Every start and
+// and records there: args (one argument per line), stdin (the bytes read; every start's are
+// appended to stdin.all), pid. Every start and
 // end is appended to "%ZPX_FAKE_DIR%\log" as "<name> start" and "<name> end".
 #include <windows.h>
 
@@ -100,6 +101,7 @@ int wmain(int argc, wchar_t** argv) {
     input.append(buffer, got);
   }
   write(dir / "stdin", input);
+  write(dir / "stdin.all", input, true);
 
   std::string text;
   if (read(dir / "sleep", text)) Sleep(static_cast<DWORD>(std::atof(text.c_str()) * 1000));

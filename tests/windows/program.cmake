@@ -7,6 +7,14 @@ target_link_options(windows_fake_tool PRIVATE -municode)
 add_executable(windows_copy_tool copy_tool.cpp)
 target_link_options(windows_copy_tool PRIVATE -municode)
 
+# The window's English rows need an English locale beside the Korean one: Wine takes a
+# program's user locale from LANG only when glibc has that locale.
+add_custom_command(OUTPUT ${test_locales}/en_US.UTF-8/LC_CTYPE
+  COMMAND ${ZPX_LOCALEDEF} -i en_US -f UTF-8 ${test_locales}/en_US.UTF-8
+  COMMENT "Making the English locale of the tests"
+  VERBATIM)
+add_custom_target(wine_english_locale DEPENDS ${test_locales}/en_US.UTF-8/LC_CTYPE)
+
 add_library(zpx_windows_desktop STATIC desktop.cpp fake_tools_win.cpp)
 target_link_libraries(zpx_windows_desktop PUBLIC zpx_test_support_win gdi32 user32)
 target_compile_definitions(zpx_windows_desktop PRIVATE
@@ -44,25 +52,42 @@ find_program(ZPX_XVFB NAMES Xvfb REQUIRED)
 find_program(ZPX_UNSHARE NAMES unshare REQUIRED)
 find_program(ZPX_OPENSSL NAMES openssl REQUIRED)
 
-# windows_session_test(<name> <prefix> <sources...> [LIBS ...] [ENV ...]): a Windows test program
-# whose cases each run through wine-session in that prefix.
+# zpx_wine_session_test(<name> <prefix> <sources...> [LIBS ...] [ENV ...] [NO_DISCOVERY]): a
+# Windows test program whose cases each run through wine-session in that prefix.
 function(zpx_wine_session_test name prefix)
-  cmake_parse_arguments(ARG "" "" "LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "NO_DISCOVERY" "" "LIBS;ENV" ${ARGN})
   add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE gtest_main gmock zpx_test_support_win ${ARG_LIBS})
   target_compile_definitions(${name} PRIVATE
     ZPX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     ZPX_PACKAGE_DIR="${ZPX_PACKAGE_DIR}"
     ZPX_SHOTS_DIR="${shots_dir}")
-  add_dependencies(${name} ${prefix} wine_prefix zpx-env zpx-env-qt _tolbrin stage_package_data)
+  add_dependencies(${name} ${prefix} wine_prefix wine_english_locale zpx-env zpx-env-qt _tolbrin
+    stage_package_data)
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
     "${ZPX_ENV};LOCPATH=${test_locales};LANG=ko_KR.UTF-8;${ARG_ENV};${wine_session};${CMAKE_BINARY_DIR}/${prefix}")
-  gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 120
-    PROPERTIES RESOURCE_LOCK ${prefix} TIMEOUT 300)
+  if(NOT ARG_NO_DISCOVERY)
+    gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 120
+      PROPERTIES RESOURCE_LOCK ${prefix} TIMEOUT 300)
+  endif()
 endfunction()
 
 zpx_wine_session_test(windows_window_test wine-prefix-window window_test.cpp
   LIBS zpx_windows_desktop)
+
+# The window at each DPI setting, in a session of each UI language: one test per row.
+zpx_wine_session_test(windows_window_scale_test wine-prefix-window window_scale_test.cpp
+  LIBS zpx_windows_desktop NO_DISCOVERY)
+foreach(dpi 96 120 144)
+  foreach(lang ko_KR en_US)
+    string(SUBSTRING ${lang} 0 2 row)
+    set(row ${row}_${dpi})
+    add_test(NAME windows_window_scale_test.${row}
+      COMMAND windows_window_scale_test --gtest_filter=*WindowScaleTest*/${row})
+    set_tests_properties(windows_window_scale_test.${row} PROPERTIES
+      ENVIRONMENT ZPX_SESSION_LANG=${lang}.UTF-8 RESOURCE_LOCK wine-prefix-window TIMEOUT 300)
+  endforeach()
+endforeach()
 
 # The update tests: a certificate authority that only the update prefix trusts, the Linux
 # build's update test server (tools/test-all builds it first) and a newer package to install.

@@ -4,8 +4,9 @@
 // banner's Update from the download to the new program's start.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <wincrypt.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <wincrypt.h>
 
 #include <chrono>
 #include <fstream>
