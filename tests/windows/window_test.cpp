@@ -110,9 +110,11 @@ TEST_P(AnalyzeTest, RunsTheToolFoundOnPathAndAppliesItsProfile) {
   std::this_thread::sleep_for(3s);  // the answer applied, the coverage check over
   desktop::shot_of(window, kShots / (std::string("analyzed-") + GetParam().name + ".bmp"));
 
-  // From the description to the target field: platform, four flags, name, target.
+  // Into the target field (the name row's middle field at 96 dpi), as a user clicks it; the
+  // folder exists, as Generate wants.
+  fs::create_directories(temp / "project");
   desktop::activate(window);
-  for (int i = 0; i < 7; ++i) desktop::press(VK_TAB);
+  desktop::click(window, 385, 507);
   desktop::type_text((temp / "project").string());
   // Generate sits at the footer's right end, above the outer frame's 14-pixel margin.
   desktop::click(window, 840, 848);
@@ -125,8 +127,15 @@ TEST_P(AnalyzeTest, RunsTheToolFoundOnPathAndAppliesItsProfile) {
   ASSERT_TRUE(fs::exists(temp / "project" / "ZPX_SETUP.md")) << program.output();
   EXPECT_THAT(read_file(temp / "project" / "ZPX_SETUP.md"), StartsWith("# Shop — "));
   EXPECT_THAT(read_file(temp / "project" / "ZPX_SETUP.md"), HasSubstr("(web)"));
+  // The window says it is done, in a dialog of its own that the user closes first.
+  const HWND done = desktop::wait_for_window(program.pid(), L"완료", 20s);
+  ASSERT_NE(done, nullptr);
+  desktop::ask_to_close(done);
+  std::this_thread::sleep_for(500ms);
   desktop::ask_to_close(window);
-  EXPECT_EQ(program.wait(20s), std::optional<DWORD>(0)) << program.output();
+  EXPECT_EQ(program.wait(20s), std::optional<DWORD>(0))
+      << program.output() << "windows still shown: " << desktop::window_titles(program.pid()).size()
+      << ", the main window " << (IsWindowVisible(window) ? "among them" : "gone");
 }
 
 TEST_P(AnalyzeTest, ClosingTheWindowDuringAnAnalysisEndsTheTool) {
