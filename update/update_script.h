@@ -18,6 +18,12 @@ std::string windows_update_script(std::string_view new_folder, std::string_view 
 std::string posix_update_script(std::string_view new_folder, std::string_view program_folder,
                                 std::string_view executable_name);
 
+// The file name the script starts again: on POSIX the one the program was started by (`started`,
+// the application's first argument; else the executable's), so that a renamed program keeps its
+// name; on Windows the executable's own, since Qt there takes the window's stand-in arguments
+// over the command line, and they name no ".exe".
+std::string restarted_name(const std::string& started, const std::filesystem::path& executable);
+
 // The file name of this system's update script: "zpx-update.bat" on Windows.
 std::string update_script_name();
 

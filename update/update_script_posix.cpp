@@ -78,4 +78,8 @@ void launch_update_script(const std::filesystem::path& script) {
   }
 }
 
+std::string restarted_name(const std::string& started, const std::filesystem::path& executable) {
+  return started.empty() ? path_text(executable.filename()) : started;
+}
+
 }  // namespace zpx::update

@@ -113,13 +113,24 @@ add_custom_target(windows_new_package
 add_dependencies(windows_new_package zpx-env zpx-env-qt _tolbrin stage_package_data)
 
 zpx_wine_session_test(windows_update_test wine-prefix-update update_test.cpp
-  LIBS zpx_windows_desktop crypt32
+  LIBS zpx_windows_desktop crypt32 NO_DISCOVERY
   ENV "ZPX_UPDATE_SERVER=${ZPX_LINUX_UPDATE_SERVER};ZPX_TEST_TLS=${test_tls}")
 target_compile_definitions(windows_update_test PRIVATE
   ZPX_TEST_TLS_DIR="${test_tls}"
   ZPX_NEW_PACKAGE_ZIP="${new_package}/ZPX-env.zip"
   ZPX_COPY_TOOL="$<TARGET_FILE:windows_copy_tool>")
 add_dependencies(windows_update_test windows_new_package windows_copy_tool)
+foreach(case "check_update.trusted|*CheckUpdateTest*/trusted|1"
+             "check_update.not_trusted|*CheckUpdateTest*/not_trusted|0"
+             "self_update|SelfUpdateTest.*|1")
+  string(REPLACE "|" ";" fields "${case}")
+  list(GET fields 0 name)
+  list(GET fields 1 filter)
+  list(GET fields 2 trusts)
+  add_test(NAME windows_update_test.${name} COMMAND windows_update_test --gtest_filter=${filter})
+  set_tests_properties(windows_update_test.${name} PROPERTIES
+    ENVIRONMENT ZPX_SESSION_TRUSTS_TEST_CA=${trusts} RESOURCE_LOCK wine-prefix-update TIMEOUT 300)
+endforeach()
 
 # The floor of the first-frame benchmark (bench/wine_first_frame, from the Linux build).
 if(TARGET Qt6::Widgets)

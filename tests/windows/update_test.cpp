@@ -1,7 +1,8 @@
 // The packaged Windows program's update under Wine against the update test server, reached as
 // updates.zpx.invalid on 127.0.0.1:443 in a network namespace of the test's own (wine-session):
 // `--check-update` with and without the test authority in Wine's certificate store, and the
-// banner's Update from the download to the new program's start.
+// banner's Update from the download to the new program's start. One test per session: whether
+// the session trusts the authority is the session's.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -54,31 +55,19 @@ std::string requests() {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The test authority in the machine's root store for the lifetime of the object: the store
-// that Wine's crypt32 keeps in the prefix's registry, beneath
-// HKLM\Software\Microsoft\SystemCertificates\Root\Certificates.
-class TrustedAuthority {
- public:
-  TrustedAuthority() {
-    const std::string der = read_file(kTls / "ca.der");
-    store_ =
-        CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE, L"Root");
-    EXPECT_NE(store_, nullptr);
-    EXPECT_TRUE(CertAddEncodedCertificateToStore(
-        store_, X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()),
-        static_cast<DWORD>(der.size()), CERT_STORE_ADD_REPLACE_EXISTING, &added_));
-  }
-  ~TrustedAuthority() {
-    if (added_) CertDeleteCertificateFromStore(added_);
-    if (store_) CertCloseStore(store_, 0);
-  }
-  TrustedAuthority(const TrustedAuthority&) = delete;
-  TrustedAuthority& operator=(const TrustedAuthority&) = delete;
-
- private:
-  HCERTSTORE store_ = nullptr;
-  PCCERT_CONTEXT added_ = nullptr;
-};
+// Whether the session's Root store, as the program's TLS checks see it, holds the test
+// authority (wine-session puts it there with ZPX_SESSION_TRUSTS_TEST_CA=1).
+bool root_store_holds_test_authority() {
+  HCERTSTORE store =
+      CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE, L"Root");
+  if (store == nullptr) return false;
+  PCCERT_CONTEXT found =
+      CertFindCertificateInStore(store, X509_ASN_ENCODING, 0, CERT_FIND_SUBJECT_STR_W,
+                                 L"ZPX env Windows test authority", nullptr);
+  if (found) CertFreeCertificateContext(found);
+  CertCloseStore(store, 0);
+  return found != nullptr;
+}
 
 struct CheckRow {
   const char* name;
@@ -93,8 +82,8 @@ class CheckUpdateTest : public ::testing::TestWithParam<CheckRow> {};
 TEST_P(CheckUpdateTest, AsksTheServerAndReportsInOneLine) {
   ASSERT_FALSE(server_root().empty()) << "not run by wine-session with the update server";
   serve("dl/version.json", R"({"version":"0.9.1","notes":"새 기능"})", "application/json");
-  std::optional<TrustedAuthority> authority;
-  if (GetParam().trusted) authority.emplace();
+  ASSERT_EQ(root_store_holds_test_authority(), GetParam().trusted)
+      << "run by wine-session with ZPX_SESSION_TRUSTS_TEST_CA=1 for the trusted row only";
   testing::ProgramOptions options;
   options.env["LANG"] = "ko_KR.UTF-8";
   const testing::ProgramRun run =
@@ -153,7 +142,7 @@ std::string utf8(const fs::path& path) {
 // first on PATH as the script's cmd looks for robocopy.
 TEST(SelfUpdateTest, TheBannersUpdateReplacesTheFolderAndStartsTheNewProgram) {
   ASSERT_FALSE(server_root().empty()) << "not run by wine-session with the update server";
-  TrustedAuthority authority;
+  ASSERT_TRUE(root_store_holds_test_authority());
   TempDir temp;
   const fs::path folder = temp.path() / path_of("설치된 ZPX (x64)");
   testing::copy_tree(kPackage, folder);
@@ -179,10 +168,25 @@ TEST(SelfUpdateTest, TheBannersUpdateReplacesTheFolderAndStartsTheNewProgram) {
   std::this_thread::sleep_for(5s);  // the check's answer and the banner in place
   ASSERT_THAT(requests(), HasSubstr("GET /dl/version.json HTTP/1.1\r\n"));
   desktop::shot_of(window, kShots / "update-banner.bmp");
-  const desktop::Size size = desktop::client_size(window);
-  // The Update button at the right end of the banner, below the footer.
+  // The Update button: the lowest pill of the accent's colour at the window's right, the
+  // banner lying below the footer.
+  const desktop::Image shot = desktop::grab_client(window);
+  std::optional<POINT> button;
+  for (int y = shot.height - 1; y > shot.height / 2 && !button; --y) {
+    long sum = 0;
+    int count = 0;
+    for (int x = shot.width - 200; x < shot.width - 20; ++x) {
+      const std::uint32_t p = shot.at(x, y);
+      if (((p >> 16) & 0xff) < 0x70 && ((p >> 8) & 0xff) > 0xa0 && (p & 0xff) > 0xa0) {
+        sum += x;
+        ++count;
+      }
+    }
+    if (count > 30) button = POINT{static_cast<LONG>(sum / count), y - 12};
+  }
+  ASSERT_TRUE(button) << "no Update button in the banner";
   desktop::activate(window);
-  desktop::click(window, size.width - 70, size.height - 38);
+  desktop::click(window, button->x, button->y);
 
   EXPECT_EQ(program.wait(60s), std::optional<DWORD>(0)) << program.output();
   EXPECT_THAT(requests(), HasSubstr("GET /dl/ZPX-env.zip HTTP/1.1\r\n"));
