@@ -26,9 +26,7 @@ using namespace zpx::testing::x11;
 // The band's colours in a stretch of the window's upper right: little red, much green and blue.
 // The stretch is tall enough for a frame that Wine draws itself above the inside.
 bool band_drawn(Display* d, Window w) {
-  XErrorHandler old = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   XImage* img = XGetImage(d, w, 600, 20, 200, 120, AllPlanes, ZPixmap);
-  XSetErrorHandler(old);
   if (!img) return false;
   bool seen = false;
   for (int y = 0; y < img->height && !seen; y += 2) {
@@ -96,6 +94,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "wine_first_frame: no display\n");
     return 1;
   }
+  // Wine makes and drops windows of its own all the time: one gone between the listing and the
+  // look at it is no error here.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   // A persistent server, and one start of each first: the first start of a session sets up
   // the desktop and fills the caches that every later start finds.
   if (run({"wineserver", "-p"}) != 0) return 1;

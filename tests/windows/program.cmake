@@ -132,8 +132,24 @@ foreach(case "check_update.trusted|*CheckUpdateTest*/trusted|1"
     ENVIRONMENT ZPX_SESSION_TRUSTS_TEST_CA=${trusts} RESOURCE_LOCK wine-prefix-update TIMEOUT 300)
 endforeach()
 
-# The floor of the first-frame benchmark (bench/wine_first_frame, from the Linux build).
+# The first-frame benchmark under Wine (bench/wine_first_frame, from the Linux build): the
+# packaged window next to a bare Qt window that lies in a copy of the package, so that both load
+# the same Qt. Run by hand: cmake --build build-mingw --target bench_wine_first_frame.
 if(TARGET Qt6::Widgets)
   add_executable(bare_qt_window WIN32 ${PROJECT_SOURCE_DIR}/bench/bare_qt_window.cpp)
   target_link_libraries(bare_qt_window PRIVATE Qt6::Widgets)
+  set(bench_package ${CMAKE_BINARY_DIR}/bench-wine/ZPX-env)
+  add_custom_target(bench_wine_first_frame
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${bench_package}
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${ZPX_PACKAGE_DIR} ${bench_package}
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:bare_qt_window> ${bench_package}
+    COMMAND ${ZPX_ENV} ZPX_SESSION_NATIVE=1 ZPX_SESSION_LANG=ko_KR.UTF-8 LOCPATH=${test_locales}
+      ${wine_session} ${CMAKE_BINARY_DIR}/wine-prefix-window
+      ${PROJECT_SOURCE_DIR}/build/bench/wine_first_frame ${bench_package}/zpx-env.exe
+      ${bench_package}/bare_qt_window.exe 10
+    DEPENDS bare_qt_window
+    USES_TERMINAL
+    VERBATIM)
+  add_dependencies(bench_wine_first_frame wine-prefix-window wine_prefix zpx-env zpx-env-qt
+    stage_package_data)
 endif()
