@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "compiler/text.h"
+
 namespace zpx::ai {
 namespace {
 
@@ -10,45 +12,41 @@ void append_text(std::string& out, const std::string& text) {
   out += '"';
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    // DEL and the C1 controls (C2 80 to C2 9F) need no escape in JSON but would reach the
-    // terminal raw; an AI answer is printed, so they are replaced.
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte == 0x7F ||
-        (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F)) {
-      out += "\uFFFD";
-      if (byte == 0xC2) ++i;
-      continue;
-    }
     switch (c) {
       case '"':
         out += "\\\"";
-        break;
+        continue;
       case '\\':
         out += "\\\\";
-        break;
+        continue;
       case '\n':
         out += "\\n";
-        break;
+        continue;
       case '\r':
         out += "\\r";
-        break;
+        continue;
       case '\t':
         out += "\\t";
-        break;
+        continue;
       case '\b':
         out += "\\b";
-        break;
+        continue;
       case '\f':
         out += "\\f";
-        break;
+        continue;
       default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          out += "\\u00";
-          out += kHex[(c >> 4) & 0x0F];
-          out += kHex[c & 0x0F];
-        } else {
-          out += c;
-        }
+        break;
+    }
+    // The other controls as escapes: DEL and the C1 controls need none in JSON but would reach
+    // the terminal raw, and an escape is plain text that reads back the same.
+    if (const std::size_t length = control_at(text, i)) {
+      const char32_t code = control_code(text, i);
+      out += "\\u00";
+      out += kHex[(code >> 4) & 0x0F];
+      out += kHex[code & 0x0F];
+      i += length - 1;
+    } else {
+      out += c;
     }
   }
   out += '"';

@@ -33,10 +33,6 @@ std::optional<json> infer_profile(std::string_view description, std::string_view
                                   const RunSettings& settings) {
   std::optional<json> answer = _run_ai(build_infer_prompt(description, lang), settings);
   if (!answer || !has_valid_platform(*answer)) return std::nullopt;
-  // The name becomes the documents' titles and the window's name: no controls from a tool.
-  if (auto name = answer->find("name"); name != answer->end() && name->is_string()) {
-    *name = controls_replaced(name->get_ref<const std::string&>());
-  }
   return answer;
 }
 

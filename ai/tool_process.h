@@ -23,8 +23,9 @@ struct ProcessOutput {
 // is not looked at. Nothing when it cannot be started, when an error escapes, or when
 // `settings.time_limit` passes: then it is killed with everything it started and reaped.
 // `tool` names the run to `settings.observer`. On POSIX the program runs in a session of its
-// own, without a controlling terminal; on Windows it is created with CREATE_NO_WINDOW. Each
-// platform's runner is in tool_process_posix.cpp or tool_process_win.cpp.
+// own, without a controlling terminal; on Windows it is created with CREATE_NO_WINDOW, in a job
+// object of its own. Each platform's runner is in tool_process_posix.cpp or
+// tool_process_win.cpp.
 std::optional<ProcessOutput> run_process(const std::string& program,
                                          const std::vector<std::string>& args,
                                          std::string_view input, std::string_view tool,
@@ -54,7 +55,7 @@ std::optional<ProcessOutput> run_tool(const std::string& program,
 
 // While it lives, an interrupt or termination of the program also ends the started child with
 // id `process` and its process group (POSIX), so that a tool is not left running after the
-// user gave up on it. Nothing on Windows.
+// user gave up on it. Nothing on Windows, where each tool's job object ends with the program.
 class EndsWithProgram {
  public:
   explicit EndsWithProgram(long process);
@@ -66,8 +67,8 @@ class EndsWithProgram {
   long id_;
 };
 
-// Ends every tool that runs now, with what it started (POSIX); for a program that is about to
-// end without waiting for its tool threads. Nothing on Windows.
+// Ends every tool that runs now, with what it started (its process group on POSIX, its job
+// object on Windows); for a program that is about to end without waiting for its tool threads.
 void end_running_tools();
 
 // The prompt's bytes as they go to the child: text mode, so CR LF per line break on Windows.

@@ -5,6 +5,9 @@
 #include <QStringList>
 #include <algorithm>
 #include <exception>
+#include <mutex>
+#include <set>
+#include <utility>
 
 #include "ai/tail_buffer.h"
 #include "ai/tool_process.h"
@@ -20,8 +23,67 @@ int wait_ms(milliseconds left, milliseconds cap) {
   return static_cast<int>(std::clamp<milliseconds::rep>(std::min(left, cap).count(), 1, 1 << 30));
 }
 
-// Only the tool itself: what it started on its own is left to end by itself.
-void kill_and_reap(QProcess& process) {
+// The jobs of the tools that run now, for a program that is about to end.
+std::mutex g_jobs_mutex;
+std::set<HANDLE> g_jobs;
+
+// A job object around one tool and everything it starts (a codex.cmd is cmd.exe, which starts
+// node): killed whole at the time limit, and by the system when the program ends in any way,
+// as the last handle to a job that kills on close goes with it. A tool that ended by itself
+// leaves what it started running, as on POSIX.
+class ToolJob {
+ public:
+  ToolJob() : job_(CreateJobObjectW(nullptr, nullptr)) {
+    if (job_ == nullptr) return;
+    set_kill_on_close(true);
+    const std::lock_guard<std::mutex> lock(g_jobs_mutex);
+    g_jobs.insert(job_);
+  }
+  ~ToolJob() {
+    if (job_ == nullptr) return;
+    if (!killed_) set_kill_on_close(false);
+    {
+      const std::lock_guard<std::mutex> lock(g_jobs_mutex);
+      g_jobs.erase(job_);
+    }
+    CloseHandle(job_);
+  }
+  ToolJob(const ToolJob&) = delete;
+  ToolJob& operator=(const ToolJob&) = delete;
+
+  // Puts the process, created suspended, into the job and lets it run: it can start nothing
+  // outside the job first. Without a job (none could be made or joined) it simply runs.
+  void adopt_and_resume(const PROCESS_INFORMATION& created) {
+    if (job_ != nullptr && AssignProcessToJobObject(job_, created.hProcess) == 0) {
+      {
+        const std::lock_guard<std::mutex> lock(g_jobs_mutex);
+        g_jobs.erase(job_);
+      }
+      CloseHandle(std::exchange(job_, nullptr));
+    }
+    ResumeThread(created.hThread);
+  }
+
+  void kill() {
+    if (job_ == nullptr) return;
+    TerminateJobObject(job_, 1);
+    killed_ = true;
+  }
+
+ private:
+  void set_kill_on_close(bool on) {
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = on ? JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE : 0;
+    SetInformationJobObject(job_, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+  }
+
+  HANDLE job_;
+  bool killed_ = false;
+};
+
+// The tool with everything it started.
+void kill_and_reap(QProcess& process, ToolJob& job) {
+  job.kill();
   process.kill();
   process.waitForFinished(10000);
 }
@@ -44,17 +106,25 @@ std::optional<ProcessOutput> run(const std::string& program, const std::vector<s
   process.setProgram(QString::fromStdString(program));
   process.setArguments(arguments);
   process.setProcessChannelMode(QProcess::SeparateChannels);
-  process.setCreateProcessArgumentsModifier(
-      [](QProcess::CreateProcessArguments* create) { create->flags |= CREATE_NO_WINDOW; });
+  // Suspended until it is in its job; Qt fills the process information during start().
+  PROCESS_INFORMATION* created = nullptr;
+  process.setCreateProcessArgumentsModifier([&created](QProcess::CreateProcessArguments* create) {
+    create->flags |= CREATE_NO_WINDOW | CREATE_SUSPENDED;
+    created = create->processInformation;
+  });
   QObject::connect(&process, &QProcess::readyReadStandardOutput,
                    [&] { out.append(process.readAllStandardOutput().toStdString()); });
   QObject::connect(&process, &QProcess::readyReadStandardError,
                    [&] { err.append(process.readAllStandardError().toStdString()); });
 
   ObservedRun observed(settings.observer, tool);
+  ToolJob job;
   process.start(QIODevice::ReadWrite);
+  if (process.state() != QProcess::NotRunning && created != nullptr) {
+    job.adopt_and_resume(*created);
+  }
   if (!process.waitForStarted(wait_ms(left(), settings.time_limit))) {
-    if (process.state() != QProcess::NotRunning) kill_and_reap(process);
+    if (process.state() != QProcess::NotRunning) kill_and_reap(process, job);
     return std::nullopt;
   }
   const std::string bytes = platform::input_bytes(input);
@@ -64,7 +134,7 @@ std::optional<ProcessOutput> run(const std::string& program, const std::vector<s
   const milliseconds tick = std::max(settings.tick, milliseconds(1));
   while (process.state() != QProcess::NotRunning) {
     if (left() <= milliseconds(0)) {
-      kill_and_reap(process);
+      kill_and_reap(process, job);
       return std::nullopt;
     }
     if (process.waitForFinished(wait_ms(left(), tick))) break;
@@ -86,12 +156,14 @@ std::optional<ProcessOutput> platform::run_tool(const std::string& program,
 
 namespace platform {
 
-// Not done on Windows: ending the tool with the program would need a job object around it.
+// Nothing to do on Windows: each tool's job ends with the program.
 EndsWithProgram::EndsWithProgram(long) : id_(0) {}
 EndsWithProgram::~EndsWithProgram() = default;
 
-// The tools' processes are not tracked here; a closing window leaves them to their time limit.
-void end_running_tools() {}
+void end_running_tools() {
+  const std::lock_guard<std::mutex> lock(g_jobs_mutex);
+  for (HANDLE job : g_jobs) TerminateJobObject(job, 1);
+}
 
 std::string input_bytes(std::string_view text) {
   std::string out;

@@ -13,6 +13,9 @@ void use_utf8_console();
 // True when standard error goes to a terminal, where a transient line can be shown.
 bool stderr_is_terminal();
 
+// True when standard output goes to a terminal, which the bytes of a document could steer.
+bool stdout_is_terminal();
+
 // The process's arguments without the program name, as UTF-8.
 std::vector<std::string> command_line_arguments(int argc, char** argv);
 

@@ -31,6 +31,8 @@ void use_utf8_console() {
 
 bool stderr_is_terminal() { return _isatty(_fileno(stderr)) != 0; }
 
+bool stdout_is_terminal() { return _isatty(_fileno(stdout)) != 0; }
+
 // The narrow argv is in the ANSI code page; the wide one holds what the user typed.
 std::vector<std::string> command_line_arguments(int, char**) {
   int count = 0;

@@ -14,6 +14,7 @@
 #include "app/qt_module.h"
 #include "compiler/call_chain.h"
 #include "compiler/error.h"
+#include "update/path_text.h"
 
 namespace zpx::app {
 namespace {
@@ -57,7 +58,7 @@ std::filesystem::path log_and_tell(const std::string& report, const std::string&
   const std::filesystem::path log = crash_log_path();
   const bool written = write_crash_log(log, report);
   err << "zpx-env: " << one_line(line);
-  if (written) err << " (log: " << log.string() << ")";
+  if (written) err << " (log: " << update::path_text(log) << ")";
   err << "\n" << std::flush;
   return log;
 }
@@ -99,7 +100,8 @@ bool write_crash_log(const std::filesystem::path& path, const std::string& repor
 }
 
 std::string crash_dialog_text(const std::filesystem::path& log, const std::string& report) {
-  return "로그: " + log.string() + "\n\n" + report.substr(tail_start(report, CRASH_DIALOG_TAIL));
+  return "로그: " + update::path_text(log) + "\n\n" +
+         report.substr(tail_start(report, CRASH_DIALOG_TAIL));
 }
 
 int run_window(std::ostream& err) {

@@ -9,6 +9,7 @@
 #include "compiler/documents.h"
 #include "compiler/line_diff.h"
 #include "compiler/roles.h"
+#include "compiler/text.h"
 #include "compiler/text_file.h"
 #include "compiler/value.h"
 
@@ -61,25 +62,26 @@ constexpr std::string_view NEW_SIDE = "new/";
 
 // Edits in the target that cannot be kept are told where errors go, the run going on.
 compiler::KeptEditsSource noting_on(std::ostream& err) {
-  return {{}, [&err](const std::string& note) { err << "zpx-env: " << note << "\n"; }};
+  return {{}, [&err](const compiler::EditNote& note) { err << "zpx-env: " << note.en << "\n"; }};
 }
 
-void print_diff(const compiler::TextDiff& diff, bool colour, std::ostream& out) {
+void print_diff_line(const compiler::DiffLine& line, const DiffLook& look, std::ostream& out) {
   using Kind = compiler::DiffLine::Kind;
-  for (const compiler::DiffLine& line : diff.lines) {
-    const bool red = line.kind == Kind::removed, green = line.kind == Kind::added;
-    if (colour && (red || green)) {
-      out << (red ? REMOVED_COLOUR : ADDED_COLOUR) << line.text << PLAIN_COLOUR << "\n";
-    } else {
-      out << line.text << "\n";
-    }
+  const bool red = line.kind == Kind::removed, green = line.kind == Kind::added;
+  // A cloned repository's document must not retitle, clear or write the clipboard of its
+  // reviewer's terminal.
+  const std::string text = look.visible_controls ? controls_shown(line.text) : line.text;
+  if (look.colour && (red || green)) {
+    out << (red ? REMOVED_COLOUR : ADDED_COLOUR) << text << PLAIN_COLOUR << "\n";
+  } else {
+    out << text << "\n";
   }
 }
 
 // --show-diff prints each change and a line per document; --verify alone the names of those
 // that would change. Nothing is written either way.
 int compare(const Options& options, const CompileResult& result, std::ostream& out,
-            std::ostream& err, bool colour) {
+            std::ostream& err, const DiffLook& look) {
   const std::vector<compiler::PlannedDocument> planned =
       compiler::planned_env(utf8_path(*options.target), result, noting_on(err));
   bool stale = false;
@@ -91,10 +93,11 @@ int compare(const Options& options, const CompileResult& result, std::ostream& o
       if (changes) out << document.name << "\n";
       continue;
     }
-    const compiler::TextDiff diff = compiler::unified_diff(
+    // Printed as it is found: a large document's diff is never held whole.
+    const compiler::DiffCounts diff = compiler::unified_diff(
         document.current.value_or(""), document.text, std::string(CURRENT_SIDE) + document.name,
-        std::string(NEW_SIDE) + document.name);
-    print_diff(diff, colour, out);
+        std::string(NEW_SIDE) + document.name,
+        [&look, &out](const compiler::DiffLine& line) { print_diff_line(line, look, out); });
     counts.push_back(document.name + ": " +
                      (changes ? changed_lines(diff.added, diff.removed) : std::string(UNCHANGED)));
   }
@@ -114,11 +117,16 @@ void print_written(const std::vector<std::string>& files, const std::string& tar
 
 int run_headless(const Options& options, std::ostream& out, std::ostream& err) {
   const char* no_colour = std::getenv("NO_COLOR");
-  const bool colour = stdout_shows_colour() && (no_colour == nullptr || *no_colour == '\0');
-  return run_headless(options, out, err, colour);
+  DiffLook look;
+  look.colour = stdout_shows_colour() && (no_colour == nullptr || *no_colour == '\0');
+  look.visible_controls = stdout_is_terminal();
+  return run_headless(options, out, err, look);
 }
 
-int run_headless(const Options& options, std::ostream& out, std::ostream& err, bool colour) {
+int run_headless(const Options& options, std::ostream& out, std::ostream& err,
+                 const DiffLook& look) {
+  // --verify tells "could not check" from "out of date", as diff and cmp do.
+  const int failed = options.verify ? 2 : 1;
   try {
     json coverage = json::array();
     Profile profile = profile_from_options(options);
@@ -129,15 +137,17 @@ int run_headless(const Options& options, std::ostream& out, std::ostream& err, b
       const std::optional<json> inferred = qt.infer_profile(*options.describe, show_waiting);
       if (!inferred) {
         out << INFERENCE_FAILED << "\n";
-        return 1;
+        return failed;
       }
       if (!options.verify || options.show_diff) {
         out << "추론: " << qt.compact_json(*inferred) << "\n";
       }
       profile = qt.profile_from(*inferred);
-      // A name the answer holds wins, even an empty one.
-      if (const json* inferred_name = member(*inferred, "name"))
-        name = display_text(*inferred_name);
+      // A name the answer holds wins, even an empty one; a tool's controls never reach a
+      // document.
+      if (const json* inferred_name = member(*inferred, "name")) {
+        name = controls_replaced(display_text(*inferred_name));
+      }
       if (!options.no_coverage) {
         const std::vector<compiler::RoleEntry> roles = compiler::roles_of(profile);
         const json emphasis =
@@ -145,9 +155,12 @@ int run_headless(const Options& options, std::ostream& out, std::ostream& err, b
         coverage = qt.coverage_check(emphasis, roles, show_waiting);
       }
     }
+    const std::vector<compiler::Agent> agents =
+        options.for_agents ? compiler::agents_from(*options.for_agents).agents
+                           : std::vector<compiler::Agent>{};
     const CompileResult result =
-        compiler::compile_env(profile, name, std::nullopt, coverage, options.lang);
-    if (options.show_diff || options.verify) return compare(options, result, out, err, colour);
+        compiler::compile_env(profile, name, std::nullopt, coverage, options.lang, agents);
+    if (options.show_diff || options.verify) return compare(options, result, out, err, look);
     print_summary(result, out);
     print_coverage(result.coverage, out);
     if (options.target && !options.target->empty()) {
@@ -160,7 +173,7 @@ int run_headless(const Options& options, std::ostream& out, std::ostream& err, b
   } catch (const std::exception& e) {
     out.flush();
     err << "zpx-env: " << e.what() << "\n";
-    return 1;
+    return failed;
   }
 }
 

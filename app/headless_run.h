@@ -7,12 +7,21 @@
 
 namespace zpx::app {
 
-// Returns the exit status: 0 when done, 1 after a message on `err` when anything fails, and 1
-// with --verify when a document would change. The output of --show-diff is coloured when
-// standard output is a terminal and NO_COLOR is empty or unset.
+// Returns the exit status: 0 when done, 1 after a message on `err` when anything fails. With
+// --verify: 0 when the documents are current, 1 when one would change, 2 when they could not be
+// checked. On a terminal the output of --show-diff shows control characters in caret notation,
+// and is coloured unless NO_COLOR is set and not empty.
 int run_headless(const Options& options, std::ostream& out, std::ostream& err);
 
-// The same with the colour of --show-diff given.
-int run_headless(const Options& options, std::ostream& out, std::ostream& err, bool colour);
+// How --show-diff prints: in colour, and with a document's control characters made visible
+// (for a terminal, which they would steer; a pipe gets the exact bytes, for patch).
+struct DiffLook {
+  bool colour = false;
+  bool visible_controls = false;
+};
+
+// The same with the look of --show-diff given.
+int run_headless(const Options& options, std::ostream& out, std::ostream& err,
+                 const DiffLook& look);
 
 }  // namespace zpx::app

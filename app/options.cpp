@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "compiler/agents/agent.h"
 #include "compiler/text.h"
 
 namespace zpx::app {
@@ -75,6 +76,9 @@ std::string quoted(std::string_view value) {
     if (i == next_invalid) {
       text += hex_escape(byte);
       next_invalid = i + 1 + first_invalid_utf8(value.substr(i + 1)).value_or(value.size());
+    } else if (control_at(value, i) == 2) {
+      // A C1 control is shown as repr shows it, never sent to the terminal.
+      text += hex_escape(static_cast<unsigned char>(value[++i]));
     } else if (c == '\\' || c == quote) {
       text += '\\';
       text += c;
@@ -183,6 +187,11 @@ void store(Options& options, const OptionRow& row, const std::optional<std::stri
   }
   if (value && row.utf8_text && first_invalid_utf8(*value)) {
     throw UsageError{"argument " + shown_names(row) + ": not valid UTF-8 text: " + quoted(*value)};
+  }
+  if (value && row.one_line && holds_controls(*value)) {
+    throw UsageError{"argument " + shown_names(row) +
+                     ": control characters (a line break, a tab, an escape) are not allowed: " +
+                     quoted(*value)};
   }
   if (const auto* flag = std::get_if<bool Options::*>(&row.field)) {
     options.*(*flag) = true;
@@ -345,6 +354,17 @@ void refuse_comparison_without_target(const Options& options) {
   }
 }
 
+// Every name of --for is one of the known agents, so a typo fails before anything is written.
+void refuse_unknown_agents(const Options& options) {
+  if (!options.for_agents) return;
+  const compiler::AgentList list = compiler::agents_from(*options.for_agents);
+  if (!list.unknown) return;
+  std::vector<std::string> known;
+  for (const auto& row : compiler::AGENTS) known.push_back(quoted(row.id));
+  throw UsageError{"argument --for: invalid agent: " + quoted(*list.unknown) + " (choose from " +
+                   join(known, ", ") + ")"};
+}
+
 }  // namespace
 
 std::vector<OptionRow> option_table(const std::string& default_lang) {
@@ -358,7 +378,7 @@ std::vector<OptionRow> option_table(const std::string& default_lang) {
       {"", "--accounts", K::flag, {}, {}, "", "", &Options::accounts},
       {"", "--backend", K::flag, {}, {}, "", "", &Options::backend},
       {"", "--multiplayer", K::flag, {}, {}, "", "", &Options::multiplayer},
-      {"", "--name", K::value, {}, "MyProject", "NAME", "", &Options::name, true},
+      {"", "--name", K::value, {}, "MyProject", "NAME", "", &Options::name, true, true},
       {"", "--describe", K::value, {}, {}, "DESCRIBE",
        "자유서술 → codex가 프로필 추론(headless 테스트)", &Options::describe, true},
       {"", "--no-coverage", K::flag, {}, {}, "",
@@ -369,8 +389,10 @@ std::vector<OptionRow> option_table(const std::string& default_lang) {
       {"", "--show-diff", K::flag, {}, {}, "",
        "쓰지 않고 --target의 문서와 비교(unified diff)", &Options::show_diff},
       {"", "--verify", K::flag, {}, {}, "",
-       "쓰지 않고 최신인지 점검: 바뀔 문서 이름, 있으면 종료 상태 1", &Options::verify},
+       "쓰지 않고 최신인지 점검: 바뀔 문서 이름과 종료 상태 1, 점검 불가 2", &Options::verify},
       {"", "--check-update", K::flag, {}, {}, "", "R2 version.json 체크", &Options::check_update},
+      {"", "--for", K::value, {}, {}, "LIST",
+       "함께 생성할 에이전트 파일, 쉼표로: codex,gemini,cursor,copilot", &Options::for_agents},
   };
   // clang-format on
 }
@@ -381,6 +403,7 @@ ParseOutcome parse_options(const std::vector<std::string>& args, const std::stri
     Parser parser(rows, args);
     if (parser.run()) return {ParseOutcome::Kind::help, parser.options(), help_text(rows)};
     refuse_comparison_without_target(parser.options());
+    refuse_unknown_agents(parser.options());
     return {ParseOutcome::Kind::run, parser.options(), ""};
   } catch (const UsageError& error) {
     return {ParseOutcome::Kind::usage_error, Options{},

@@ -25,6 +25,8 @@ struct Options {
   bool check_update = false;
   bool show_diff = false;
   bool verify = false;
+  // --for: `for` itself is a keyword. The agents' ids, comma-separated; checked by the parser.
+  std::optional<std::string> for_agents = std::nullopt;
 
   friend bool operator==(const Options&, const Options&) = default;
 };
@@ -46,6 +48,8 @@ struct OptionRow {
   OptionField field;
   // The value goes into the documents as text, so bytes that are not UTF-8 are refused.
   bool utf8_text = false;
+  // The value becomes one line of the documents, so control characters are refused.
+  bool one_line = false;
 };
 
 inline constexpr std::string_view PROGRAM_NAME = "zpx-env";

@@ -72,3 +72,43 @@ set_target_properties(zpx_libyaml PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES ${zpx_libyaml_prefix}/install/include
   INTERFACE_COMPILE_DEFINITIONS YAML_DECLARE_STATIC)
 add_dependencies(zpx_libyaml libyaml_build)
+
+# Qt, libzip (with zlib) and libcrypto, cross-built by tools/windows-deps into a cache outside
+# the checkout; configure asks it for the folders, which must be complete.
+set(zpx_windows_deps ${PROJECT_SOURCE_DIR}/tools/windows-deps)
+foreach(dep qt zlib libzip openssl)
+  execute_process(COMMAND ${zpx_windows_deps} --prefix ${dep}
+    OUTPUT_VARIABLE prefix OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE missing)
+  if(missing)
+    message(FATAL_ERROR "${dep} for Windows is not built (${prefix}): run tools/windows-deps")
+  endif()
+  # A new key is a new folder: what configure found in the old one is looked for again.
+  if(DEFINED ZPX_WINDOWS_${dep}_PREFIX AND NOT ZPX_WINDOWS_${dep}_PREFIX STREQUAL prefix)
+    get_cmake_property(cached CACHE_VARIABLES)
+    foreach(variable ${cached})
+      get_property(value CACHE ${variable} PROPERTY VALUE)
+      string(FIND "${value}" "${ZPX_WINDOWS_${dep}_PREFIX}" at)
+      if(at GREATER_EQUAL 0)
+        unset(${variable} CACHE)
+      endif()
+    endforeach()
+  endif()
+  set(ZPX_WINDOWS_${dep}_PREFIX ${prefix} CACHE INTERNAL "The cache folder of ${dep} for Windows")
+  # The toolchain looks for packages, libraries and headers under its root paths only.
+  list(APPEND CMAKE_FIND_ROOT_PATH ${prefix})
+endforeach()
+# Qt's tools (moc, rcc, uic) are the build machine's own, of the same version.
+set(QT_HOST_PATH /usr)
+set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake)
+set(Qt6_DIR ${ZPX_WINDOWS_qt_PREFIX}/lib/cmake/Qt6)
+
+set(OPENSSL_ROOT_DIR ${ZPX_WINDOWS_openssl_PREFIX})
+set(OPENSSL_USE_STATIC_LIBS ON)
+
+# Static archives of Debian's sources, as PkgConfig::LIBZIP names libzip on Linux.
+add_library(PkgConfig::LIBZIP STATIC IMPORTED GLOBAL)
+set_target_properties(PkgConfig::LIBZIP PROPERTIES
+  IMPORTED_LOCATION ${ZPX_WINDOWS_libzip_PREFIX}/lib/libzip.a
+  INTERFACE_INCLUDE_DIRECTORIES ${ZPX_WINDOWS_libzip_PREFIX}/include
+  INTERFACE_COMPILE_DEFINITIONS ZIP_STATIC
+  INTERFACE_LINK_LIBRARIES "${ZPX_WINDOWS_zlib_PREFIX}/lib/libz.a;bcrypt;advapi32")

@@ -1,3 +1,4 @@
+#include "compiler/agents/agent_documents.h"
 #include "compiler/documents.h"
 #include "compiler/project_data.h"
 #include "compiler/resource_base.h"
@@ -19,7 +20,7 @@ const json& overlay_for(const DataSource& source, std::string_view lang) {
 
 CompileResult compile_env(const DataSource& source, const Profile& profile, std::string_view name,
                           const std::optional<std::string>& preset, const json& coverage,
-                          std::string_view lang) {
+                          std::string_view lang, const std::vector<Agent>& agents) {
   const ProjectData data = _load(source.base);
   CompileResult result;
   result.roles = roles_for(data.blueprint, data.ecosystem, profile);
@@ -36,14 +37,23 @@ CompileResult compile_env(const DataSource& source, const Profile& profile, std:
                       source.overlay != nullptr ? *source.overlay : english_overlay())},
   };
   result.rule_count = selected.size();
+  if (!agents.empty()) {
+    const std::vector<RuleGroup> groups = rule_groups(selected, lang, overlay_for(source, lang));
+    const json denied = denied_values(data.atoms, profile.platform, profile);
+    const AgentInput input{name,   platform.engine,   platform.ptype, lang, profile,
+                           groups, result.rule_count, denied,         agents};
+    AgentOutput output = agent_output(input);
+    result.files.back().second += output.setup_sections;
+    result.agent_files = std::move(output.files);
+  }
   return result;
 }
 
 CompileResult compile_env(const Profile& profile, std::string_view name,
                           const std::optional<std::string>& preset, const json& coverage,
-                          std::string_view lang) {
+                          std::string_view lang, const std::vector<Agent>& agents) {
   return compile_env(DataSource{resource_base().dir, nullptr}, profile, name, preset, coverage,
-                     lang);
+                     lang, agents);
 }
 
 }  // namespace zpx::compiler

@@ -10,8 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "compiler/agents/agent.h"
 #include "compiler/error.h"
 #include "compiler/json.h"
+#include "compiler/kept_edits.h"
 #include "compiler/overlay.h"
 #include "compiler/types.h"
 
@@ -201,6 +203,10 @@ std::string compile_claude_md(const std::vector<json>& selected, std::string_vie
                               std::string_view engine, std::string_view ptype,
                               std::string_view lang = "ko");
 
+// The deny values of the atoms in `scope` (a platform) whose traits `profile` has, in
+// catalogue order, duplicates kept: what the permission settings and every agent's files deny.
+json denied_values(const std::vector<json>& atoms, std::string_view scope, const Profile& profile);
+
 // The permission settings: the deny values of the atoms in `scope` (a platform) whose traits
 // `profile` has (its platform is not read here) as JSON, or "{}\n" when there are none.
 std::string compile_settings(const std::vector<json>& atoms, std::string_view scope,
@@ -230,32 +236,38 @@ struct DataSource {
 };
 
 // Loads the data under `source.base` and renders the three documents; writes nothing. A
-// `coverage` that is not set (null by default) gives an empty coverage list. Fails as _load
+// `coverage` that is not set (null by default) gives an empty coverage list. Each of `agents`
+// adds its files to agent_files and its section to the end of the setup guide. Fails as _load
 // does, and with zpx::Error for a platform outside the three.
 CompileResult compile_env(const DataSource& source, const Profile& profile, std::string_view name,
                           const std::optional<std::string>& preset = std::nullopt,
-                          const json& coverage = json(), std::string_view lang = "ko");
+                          const json& coverage = json(), std::string_view lang = "ko",
+                          const std::vector<Agent>& agents = {});
 
 // The same from the program's resource base and overlay.
 CompileResult compile_env(const Profile& profile, std::string_view name,
                           const std::optional<std::string>& preset = std::nullopt,
-                          const json& coverage = json(), std::string_view lang = "ko");
+                          const json& coverage = json(), std::string_view lang = "ko",
+                          const std::vector<Agent>& agents = {});
 
 // Writes every document of `result` under `target` (UTF-8, the platform's line ends), keeping
-// a text copy of each file it replaces as "<name>.bak", each file replaced atomically. The
-// user's edits in an existing settings file and CLAUDE.md are kept (kept_settings, kept_notes),
-// with the catalogue of the program's resource base, and notes on them go to standard error.
-// Returns the relative names written, in order. Fails with zpx::Error naming the file at the
-// first one it cannot handle; the files before it stay written.
+// the bytes of each file it replaces as "<name>.bak". The user's edits in an existing settings
+// file and CLAUDE.md are kept (kept_settings, kept_notes), with the catalogue of the program's
+// resource base, and notes on them go to standard error. Every check on the three documents
+// and their backups runs before the first file is replaced, so a refused run changes nothing;
+// the new texts and backups are all on disk before any takes its place. Returns the relative
+// names written, in order. Fails with zpx::Error naming the file; a failure after the first
+// replacement (the system refusing a rename) also names what was and was not replaced.
 std::vector<std::string> write_env(const std::filesystem::path& target,
                                    const CompileResult& result);
 
-// Where writing finds the catalogue of permission atoms that tells the user's deny entries from
-// the program's (empty: the program's resource base), and whom it tells of edits in an existing
-// document that it could not keep.
+// Where writing finds the catalogue of permission atoms that tells the program's deny entries
+// of other profiles from the user's (empty: the program's resource base), and whom it tells
+// what it did with the user's edits in an existing document (each note begins with the file's
+// path).
 struct KeptEditsSource {
   std::filesystem::path base;
-  std::function<void(const std::string&)> note;
+  std::function<void(const EditNote&)> note;
 };
 
 // The same with the catalogue and the notes of `source`.
@@ -272,7 +284,8 @@ struct PlannedDocument {
 
 // The documents of `result` as write_env would leave them under `target`, in order; writes
 // nothing, not even a folder. Fails with zpx::Error naming the file as write_env does before
-// writing it: a link out of the target, no regular file, a text it cannot read.
+// writing it: a link out of the target, no regular file, a text it cannot read, a new text
+// larger than a document may be.
 std::vector<PlannedDocument> planned_env(const std::filesystem::path& target,
                                          const CompileResult& result,
                                          const KeptEditsSource& source);

@@ -19,7 +19,7 @@ namespace {
 // may try millions of spans that are no JSON, and each must cost no more than its reading.
 class Reader {
  public:
-  explicit Reader(std::string_view text) : text_(text) {}
+  Reader(std::string_view text, bool keep_text) : text_(text), keep_text_(keep_text) {}
 
   bool document(json& out) {
     skip_space();
@@ -64,8 +64,10 @@ class Reader {
       case '[':
         return parse_array(depth, out);
       case '"': {
+        const std::size_t start = pos_;
         std::string text;
         if (!parse_string(text)) return false;
+        if (keep_text_ && lone_surrogate_) return out = kept_token(start), true;
         out = std::move(text);
         return true;
       }
@@ -79,13 +81,32 @@ class Reader {
         if (consume_word("null")) return out = nullptr, true;
         break;
       case 'N':
-        if (consume_word("NaN")) return out = std::numeric_limits<double>::quiet_NaN(), true;
-        break;
       case 'I':
-        if (consume_word("Infinity")) return out = std::numeric_limits<double>::infinity(), true;
-        break;
+      case '-':
+      case '0':
+      case '1':
+      case '2':
+      case '3':
+      case '4':
+      case '5':
+      case '6':
+      case '7':
+      case '8':
+      case '9': {
+        const std::size_t start = pos_;
+        if (consume_word("NaN")) {
+          out = std::numeric_limits<double>::quiet_NaN();
+        } else if (consume_word("Infinity")) {
+          out = std::numeric_limits<double>::infinity();
+        } else if (peek() == 'N' || peek() == 'I') {
+          return fail("expected a value");
+        } else if (!parse_number(out)) {
+          return false;
+        }
+        if (keep_text_) out = kept_token(start);
+        return true;
+      }
       default:
-        if (peek() == '-' || (peek() >= '0' && peek() <= '9')) return parse_number(out);
         break;
     }
     if (at_end()) return fail("unexpected end of text, expected a value");
@@ -112,8 +133,12 @@ class Reader {
     while (true) {
       skip_space();
       if (peek() != '"') return fail("expected a member name in double quotes");
+      const std::size_t key_start = pos_;
       std::string key;
       if (!parse_string(key)) return false;
+      if (keep_text_ && lone_surrogate_) {
+        key = std::string(KEPT_NAME_MARK) + std::string(text_.substr(key_start, pos_ - key_start));
+      }
       skip_space();
       if (peek() != ':') return fail("expected ':' after a member name");
       ++pos_;
@@ -202,7 +227,15 @@ class Reader {
     }
   }
 
+  // The token from `start` to here as a raw value: its text exactly as written.
+  json kept_token(std::size_t start) const {
+    const std::string_view token = text_.substr(start, pos_ - start);
+    return json::binary(json::binary_t::container_type(token.begin(), token.end()),
+                        KEPT_TEXT_SUBTYPE);
+  }
+
   bool parse_string(std::string& out) {
+    lone_surrogate_ = false;
     ++pos_;  // opening quote
     while (true) {
       if (at_end()) return fail("unterminated string");
@@ -266,7 +299,10 @@ class Reader {
             }
           }
           // A lone surrogate has no UTF-8 form.
-          if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;
+          if (cp >= 0xD800 && cp <= 0xDFFF) {
+            cp = 0xFFFD;
+            lone_surrogate_ = true;
+          }
           append_utf8(out, cp);
           break;
         }
@@ -361,6 +397,8 @@ class Reader {
   }
 
   std::string_view text_;
+  bool keep_text_;
+  bool lone_surrogate_ = false;  // of the last string read
   std::size_t pos_ = 0;
   std::size_t failure_offset_ = 0;
   const char* failure_message_ = "";
@@ -369,7 +407,12 @@ class Reader {
 }  // namespace
 
 std::optional<json> parse_json(std::string_view text, JsonParseError* error) {
-  Reader reader(text);
+  return parse_json(text, error, JsonReading{});
+}
+
+std::optional<json> parse_json(std::string_view text, JsonParseError* error,
+                               const JsonReading& reading) {
+  Reader reader(text, reading.keep_text);
   json value;
   if (reader.document(value)) return value;
   if (error != nullptr) {

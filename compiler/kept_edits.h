@@ -20,18 +20,28 @@ inline constexpr std::string_view KEEP_CLOSE = "<!-- /zpx:keep -->";
 // True when the shipped catalogue of permission atoms holds the deny entry, for any platform.
 using ShippedDeny = std::function<bool(const json& entry)>;
 
-// A document's new text and, when something of the old could not be kept, why.
+// What a regeneration tells the user about their edits, in English and in Korean.
+struct EditNote {
+  std::string en;
+  std::string ko;
+
+  const std::string& in(std::string_view lang) const { return lang == "en" ? en : ko; }
+  friend bool operator==(const EditNote&, const EditNote&) = default;
+};
+
+// A document's new text and what the user is told about the old one's edits, in order.
 struct KeptText {
   std::string text;
-  std::optional<std::string> note;
+  std::vector<EditNote> notes;
 };
 
 // The permission settings that replace `current`: the members of `generated` in, every other
 // member of `current` kept in its place, and permissions.deny holding the generated entries in
-// their order, then those of `current` that `shipped` does not know, in theirs (a deny list left
-// empty goes, and a permissions object that held nothing else with it). `generated` itself,
-// byte for byte, when that is the outcome. When `current` is not JSON or no object, `generated`
-// with a note; `shipped` is asked only about entries that `generated` lacks.
+// their order, then every entry of `current` that the generated ones lack, in theirs (a deny
+// list left empty goes, and a permissions object that held nothing else with it). Carried
+// entries that `shipped` knows, the program's own for other profiles, are named in a note.
+// `generated` itself, byte for byte, when that is the outcome. When `current` is not JSON or
+// no object, `generated` with a note; `shipped` is asked only about entries `generated` lacks.
 KeptText kept_settings(std::string_view current, std::string_view generated,
                        const ShippedDeny& shipped);
 

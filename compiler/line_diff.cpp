@@ -37,6 +37,10 @@ class ShortestPath {
         std::min<std::size_t>(MAX_SHORTEST_EDITS, static_cast<std::size_t>(n_ + m_)));
     // Diagonals -limit - 1 to limit + 1, so that both neighbours of every one searched exist.
     std::vector<std::ptrdiff_t> furthest(static_cast<std::size_t>(2 * limit + 3), 0);
+    // Long runs of equal lines (blank lines, say) can make each step's snakes long; the search
+    // gives up before its work outgrows the middles many times over.
+    const std::ptrdiff_t budget = 8 * (n_ + m_) + (std::ptrdiff_t{1} << 22);
+    std::ptrdiff_t work = 0;
     const auto at = [&furthest, limit](std::ptrdiff_t k) -> std::ptrdiff_t& {
       return furthest[static_cast<std::size_t>(k + limit + 1)];
     };
@@ -48,7 +52,10 @@ class ShortestPath {
         const bool down = k == -d || (k != d && at(k - 1) < at(k + 1));
         std::ptrdiff_t x = down ? at(k + 1) : at(k - 1) + 1;
         std::ptrdiff_t y = x - k;
+        const std::ptrdiff_t from = x;
         while (x < n_ && y < m_ && a_[x] == b_[y]) ++x, ++y;
+        work += x - from + 1;
+        if (work > budget) return false;
         at(k) = x;
         if (x >= n_ && y >= m_) {
           remember(d, at);
@@ -118,7 +125,6 @@ std::string range_of(std::size_t lines_before, std::size_t count) {
   return std::to_string(start) + "," + std::to_string(count);
 }
 
-bool is_change(const Edit& edit) { return edit.kind != EditKind::keep; }
 
 }  // namespace
 
@@ -170,73 +176,192 @@ std::vector<std::string_view> split_lines(std::string_view text) {
   return lines;
 }
 
-TextDiff unified_diff(std::string_view before, std::string_view after, std::string_view before_name,
-                      std::string_view after_name, std::size_t context) {
-  const std::vector<std::string_view> old_lines = split_lines(before);
-  const std::vector<std::string_view> new_lines = split_lines(after);
-  const std::vector<Edit> edits = diff_lines(old_lines, new_lines);
-  TextDiff diff;
-  for (const Edit& edit : edits) {
-    if (edit.kind == EditKind::add) ++diff.added;
-    if (edit.kind == EditKind::remove) ++diff.removed;
+namespace {
+
+// A stretch of one kind of edit: `count` lines, after `old_start` old and `new_start` new ones.
+struct Run {
+  EditKind kind;
+  std::size_t old_start;
+  std::size_t new_start;
+  std::size_t count;
+};
+
+std::size_t old_count(const Run& run) { return run.kind == EditKind::add ? 0 : run.count; }
+std::size_t new_count(const Run& run) { return run.kind == EditKind::remove ? 0 : run.count; }
+
+void append_run(std::vector<Run>& runs, EditKind kind, std::size_t old_start,
+                std::size_t new_start, std::size_t count) {
+  if (count == 0) return;
+  if (!runs.empty() && runs.back().kind == kind) {
+    runs.back().count += count;
+    return;
   }
-  if (diff.added == 0 && diff.removed == 0) return diff;
+  runs.push_back({kind, old_start, new_start, count});
+}
+
+std::size_t lines_in(std::string_view text) {
+  const auto ends = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  return ends + (!text.empty() && text.back() != '\n' ? 1 : 0);
+}
+
+// The bytes both texts begin with, cut back to whole lines.
+std::size_t shared_start(std::string_view a, std::string_view b) {
+  const auto [ia, ib] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+  const std::size_t equal = static_cast<std::size_t>(ia - a.begin());
+  const std::size_t end = a.substr(0, equal).rfind('\n');
+  return end == std::string_view::npos ? 0 : end + 1;
+}
+
+// The bytes both texts end with, cut to whole lines in both.
+std::size_t shared_end(std::string_view a, std::string_view b) {
+  std::size_t equal = 0;
+  while (equal < a.size() && equal < b.size() &&
+         a[a.size() - 1 - equal] == b[b.size() - 1 - equal]) {
+    ++equal;
+  }
+  const auto starts_line = [](std::string_view text, std::size_t at) {
+    return at == 0 || text[at - 1] == '\n';
+  };
+  if (starts_line(a, a.size() - equal) && starts_line(b, b.size() - equal)) return equal;
+  const std::string_view tail = a.substr(a.size() - equal);
+  const std::size_t first_end = tail.find('\n');
+  return first_end == std::string_view::npos ? 0 : equal - first_end - 1;
+}
+
+// The edit script as runs, from the shared start and end on the bytes and a search of the
+// middles only.
+std::vector<Run> edit_runs(std::string_view before, std::string_view after) {
+  const std::size_t start = shared_start(before, after);
+  const std::size_t end = shared_end(before.substr(start), after.substr(start));
+  const std::string_view old_middle = before.substr(start, before.size() - start - end);
+  const std::string_view new_middle = after.substr(start, after.size() - start - end);
+  const std::size_t prefix = lines_in(before.substr(0, start));
+  std::vector<Run> runs;
+  append_run(runs, EditKind::keep, 0, 0, prefix);
+  const std::size_t n = lines_in(old_middle), m = lines_in(new_middle);
+  // No script shorter than the difference of the line counts exists, so beyond the search's
+  // limit the middles need not even be split.
+  const std::size_t apart = n > m ? n - m : m - n;
+  bool searched = false;
+  if (apart <= MAX_SHORTEST_EDITS && n > 0 && m > 0) {
+    const std::vector<Edit> edits = diff_lines(split_lines(old_middle), split_lines(new_middle));
+    for (const Edit& edit : edits) {
+      append_run(runs, edit.kind, prefix + edit.old_index, prefix + edit.new_index, 1);
+    }
+    searched = true;
+  }
+  if (!searched) {
+    append_run(runs, EditKind::remove, prefix, prefix, n);
+    append_run(runs, EditKind::add, prefix + n, prefix, m);
+  }
+  const std::size_t suffix = lines_in(before.substr(before.size() - end));
+  append_run(runs, EditKind::keep, prefix + n, prefix + m, suffix);
+  return runs;
+}
+
+// The lines of a text read forward only, as the hunks need them in order.
+class LineCursor {
+ public:
+  explicit LineCursor(std::string_view text) : text_(text) {}
+
+  // The line with this index; indexes never go back.
+  std::string_view at(std::size_t index) {
+    while (line_ < index) next();
+    const std::size_t end = text_.find('\n', pos_);
+    return text_.substr(pos_, end == std::string_view::npos ? text_.size() - pos_ : end + 1 - pos_);
+  }
+
+ private:
+  void next() {
+    const std::size_t end = text_.find('\n', pos_);
+    pos_ = end == std::string_view::npos ? text_.size() : end + 1;
+    ++line_;
+  }
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  std::size_t line_ = 0;
+};
+
+}  // namespace
+
+DiffCounts unified_diff(std::string_view before, std::string_view after,
+                        std::string_view before_name, std::string_view after_name,
+                        const std::function<void(const DiffLine&)>& sink, std::size_t context) {
+  DiffCounts counts;
+  if (before == after) return counts;
+  const std::vector<Run> runs = edit_runs(before, after);
+  for (const Run& run : runs) {
+    if (run.kind == EditKind::add) counts.added += run.count;
+    if (run.kind == EditKind::remove) counts.removed += run.count;
+  }
+  if (counts.added == 0 && counts.removed == 0) return counts;
 
   using Kind = DiffLine::Kind;
-  diff.lines.push_back({Kind::header, "--- " + std::string(before_name)});
-  diff.lines.push_back({Kind::header, "+++ " + std::string(after_name)});
-  const auto put = [&diff](Kind kind, char sign, std::string_view line) {
+  sink({Kind::header, "--- " + std::string(before_name)});
+  sink({Kind::header, "+++ " + std::string(after_name)});
+  const auto put = [&sink](Kind kind, char sign, std::string_view line) {
     const bool ended = !line.empty() && line.back() == '\n';
-    diff.lines.push_back(
-        {kind, sign + std::string(ended ? line.substr(0, line.size() - 1) : line)});
-    if (!ended) diff.lines.push_back({Kind::no_newline, "\\ No newline at end of file"});
+    sink({kind, sign + std::string(ended ? line.substr(0, line.size() - 1) : line)});
+    if (!ended) sink({Kind::no_newline, "\\ No newline at end of file"});
   };
-  std::size_t next = 0;
-  while (next < edits.size()) {
-    const auto first_change =
-        std::find_if(edits.begin() + static_cast<std::ptrdiff_t>(next), edits.end(), is_change);
-    if (first_change == edits.end()) break;
-    const std::size_t change = static_cast<std::size_t>(first_change - edits.begin());
-    const std::size_t begin = change > context ? change - context : 0;
+  LineCursor old_lines(before), new_lines(after);
+  const auto is_keep = [&runs](std::size_t r) { return runs[r].kind == EditKind::keep; };
+  std::size_t r = 0;
+  while (true) {
+    while (r < runs.size() && is_keep(r)) ++r;
+    if (r == runs.size()) break;
+    const std::size_t first = r;
+    std::size_t last = r;
     // A hunk goes on while the unchanged run to the next change is short enough for the two
     // contexts to touch.
-    std::size_t end = change + 1;
-    for (std::size_t unchanged = 0; end < edits.size(); ++end) {
-      if (is_change(edits[end])) {
-        unchanged = 0;
-      } else if (++unchanged > 2 * context) {
+    for (std::size_t q = r + 1; q < runs.size(); ++q) {
+      if (!is_keep(q)) {
+        last = q;
+      } else if (q + 1 == runs.size() || runs[q].count > 2 * context) {
         break;
       }
     }
-    std::size_t last_change = end - 1;
-    while (!is_change(edits[last_change])) --last_change;
-    end = std::min(edits.size(), last_change + 1 + context);
-
-    std::size_t old_count = 0, new_count = 0;
-    for (std::size_t i = begin; i < end; ++i) {
-      if (edits[i].kind != EditKind::add) ++old_count;
-      if (edits[i].kind != EditKind::remove) ++new_count;
-    }
-    const Edit& opening = edits[begin];
-    // An addition's old index and a removal's new index count the lines before it.
-    diff.lines.push_back({Kind::hunk, "@@ -" + range_of(opening.old_index, old_count) + " +" +
-                                          range_of(opening.new_index, new_count) + " @@"});
-    for (std::size_t i = begin; i < end; ++i) {
-      const Edit& edit = edits[i];
-      switch (edit.kind) {
-        case EditKind::keep:
-          put(Kind::context, ' ', old_lines[edit.old_index]);
-          break;
-        case EditKind::remove:
-          put(Kind::removed, '-', old_lines[edit.old_index]);
-          break;
-        case EditKind::add:
-          put(Kind::added, '+', new_lines[edit.new_index]);
-          break;
+    const std::size_t lead = first > 0 ? std::min(context, runs[first - 1].count) : 0;
+    const std::size_t trail = last + 1 < runs.size() ? std::min(context, runs[last + 1].count) : 0;
+    const std::size_t old_from = runs[first].old_start - lead;
+    const std::size_t new_from = runs[first].new_start - lead;
+    const std::size_t old_to = runs[last].old_start + old_count(runs[last]) + trail;
+    const std::size_t new_to = runs[last].new_start + new_count(runs[last]) + trail;
+    sink({Kind::hunk, "@@ -" + range_of(old_from, old_to - old_from) + " +" +
+                          range_of(new_from, new_to - new_from) + " @@"});
+    for (std::size_t i = 0; i < lead; ++i) put(Kind::context, ' ', old_lines.at(old_from + i));
+    for (std::size_t q = first; q <= last; ++q) {
+      const Run& run = runs[q];
+      for (std::size_t i = 0; i < run.count; ++i) {
+        switch (run.kind) {
+          case EditKind::keep:
+            put(Kind::context, ' ', old_lines.at(run.old_start + i));
+            break;
+          case EditKind::remove:
+            put(Kind::removed, '-', old_lines.at(run.old_start + i));
+            break;
+          case EditKind::add:
+            put(Kind::added, '+', new_lines.at(run.new_start + i));
+            break;
+        }
       }
     }
-    next = end;
+    const std::size_t after_last = runs[last].old_start + old_count(runs[last]);
+    for (std::size_t i = 0; i < trail; ++i) put(Kind::context, ' ', old_lines.at(after_last + i));
+    r = last + 1;
   }
+  return counts;
+}
+
+TextDiff unified_diff(std::string_view before, std::string_view after, std::string_view before_name,
+                      std::string_view after_name, std::size_t context) {
+  TextDiff diff;
+  const DiffCounts counts = unified_diff(
+      before, after, before_name, after_name,
+      [&diff](const DiffLine& line) { diff.lines.push_back(line); }, context);
+  diff.added = counts.added;
+  diff.removed = counts.removed;
   return diff;
 }
 

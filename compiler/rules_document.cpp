@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "compiler/documents.h"
+#include "compiler/rule_list.h"
 #include "compiler/template_text.h"
 #include "compiler/text.h"
 #include "compiler/value.h"
@@ -113,24 +114,9 @@ void append_detail(Lines& lines, const json& detail) {
   lines.emplace_back();
 }
 
-void append_rule(Lines& lines, const json& rule, std::string_view lang, const json& overlay) {
-  const Bilingual& marker = is_mandatory(rule) ? MANDATORY_MARKER : RECOMMENDED_MARKER;
-  lines.push_back("- " + std::string(marker.in(lang)) + " " +
-                  set_text(_atom(rule, "rule", lang, overlay)));
-  const json why = _atom(rule, "why", lang, overlay);
-  if (is_set(why)) {
-    lines.push_back("  - " + std::string(REASON_WORD.in(lang)) + ": " + display_text(why));
-  }
-  const json detail = _atom(rule, "detail", lang, overlay);
-  if (is_set(detail)) append_detail(lines, detail);
-}
-
-void append_group(Lines& lines, Group& group, std::string_view lang, const json& overlay) {
-  lines.push_back("## " + heading_label(group.key, lang));
-  lines.emplace_back();
-  sort_rules(group.rules);
-  for (const json* rule : group.rules) append_rule(lines, *rule, lang, overlay);
-  lines.emplace_back();
+RuleText rule_text(const json& rule, std::string_view lang, const json& overlay) {
+  return {is_mandatory(rule), set_text(_atom(rule, "rule", lang, overlay)),
+          _atom(rule, "why", lang, overlay), _atom(rule, "detail", lang, overlay)};
 }
 
 std::string join_lines(const Lines& lines) {
@@ -149,18 +135,54 @@ const json& no_overlay() {
 
 }  // namespace
 
+std::vector<RuleGroup> rule_groups(const std::vector<json>& selected, std::string_view lang,
+                                   const json& overlay) {
+  std::vector<RuleGroup> groups;
+  for (Group& group : ordered_groups(selected)) {
+    sort_rules(group.rules);
+    RuleGroup& shown = groups.emplace_back(RuleGroup{heading_label(group.key, lang), {}});
+    for (const json* rule : group.rules) shown.rules.push_back(rule_text(*rule, lang, overlay));
+  }
+  return groups;
+}
+
+void append_rule_lines(Lines& lines, const RuleText& rule, std::string_view lang, bool with_reason,
+                       bool with_detail) {
+  const Bilingual& marker = rule.mandatory ? MANDATORY_MARKER : RECOMMENDED_MARKER;
+  lines.push_back("- " + std::string(marker.in(lang)) + " " + rule.text);
+  if (with_reason && is_set(rule.why)) {
+    lines.push_back("  - " + std::string(REASON_WORD.in(lang)) + ": " + display_text(rule.why));
+  }
+  if (with_detail && is_set(rule.detail)) append_detail(lines, rule.detail);
+}
+
+std::string finished_markdown(const Lines& lines) {
+  return std::string(trim_end(join_lines(lines))) + "\n";
+}
+
+std::string rules_header_line(std::string_view engine, std::string_view ptype, std::size_t count,
+                              std::string_view lang) {
+  const std::string shown = std::to_string(count);
+  return fill_template(HEADER_LINE.in(lang),
+                       {{"engine", engine}, {"ptype", ptype}, {"count", shown}});
+}
+
 std::string compile_claude_md(const std::vector<json>& selected, std::string_view name,
                               std::string_view engine, std::string_view ptype,
                               std::string_view lang, const json& overlay) {
-  const std::string count = std::to_string(selected.size());
   Lines lines = {
       fill_template(TITLE_LINE, {{"name", name}}),
       "",
-      fill_template(HEADER_LINE.in(lang), {{"engine", engine}, {"ptype", ptype}, {"count", count}}),
+      rules_header_line(engine, ptype, selected.size(), lang),
       "",
   };
-  for (Group& group : ordered_groups(selected)) append_group(lines, group, lang, overlay);
-  return std::string(trim_end(join_lines(lines))) + "\n";
+  for (const RuleGroup& group : rule_groups(selected, lang, overlay)) {
+    lines.push_back("## " + group.heading);
+    lines.emplace_back();
+    for (const RuleText& rule : group.rules) append_rule_lines(lines, rule, lang);
+    lines.emplace_back();
+  }
+  return finished_markdown(lines);
 }
 
 std::string compile_claude_md(const std::vector<json>& selected, std::string_view name,

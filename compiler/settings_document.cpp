@@ -21,12 +21,18 @@ bool is_denied(const json& atom, std::string_view scope, const Profile& profile)
 
 }  // namespace
 
-std::string compile_settings(const std::vector<json>& atoms, std::string_view scope,
-                             const Profile& profile) {
+json denied_values(const std::vector<json>& atoms, std::string_view scope,
+                   const Profile& profile) {
   json denied = json::array();
   for (const json& atom : atoms) {
     if (is_denied(atom, scope, profile)) denied.push_back(*member(atom, "value"));
   }
+  return denied;
+}
+
+std::string compile_settings(const std::vector<json>& atoms, std::string_view scope,
+                             const Profile& profile) {
+  json denied = denied_values(atoms, scope, profile);
   if (denied.empty()) return std::string(NOTHING_DENIED);
   json document = json::object();
   document["permissions"]["deny"] = std::move(denied);

@@ -178,18 +178,56 @@ std::string replace_all(std::string_view text, std::string_view from, std::strin
   return out;
 }
 
+std::size_t control_at(std::string_view text, std::size_t i) {
+  const auto c = static_cast<unsigned char>(text[i]);
+  if (c < 0x20 || c == 0x7F) return 1;
+  // U+0080 to U+009F are C2 80 to C2 9F in UTF-8.
+  if (c == 0xC2 && i + 1 < text.size()) {
+    const auto next = static_cast<unsigned char>(text[i + 1]);
+    if (next >= 0x80 && next <= 0x9F) return 2;
+  }
+  return 0;
+}
+
+char32_t control_code(std::string_view text, std::size_t i) {
+  return control_at(text, i) == 2 ? static_cast<unsigned char>(text[i + 1])
+                                  : static_cast<unsigned char>(text[i]);
+}
+
+std::string controls_shown(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::size_t length = control_at(text, i);
+    if (length == 0 || text[i] == '\t') {
+      out += text[i];
+      continue;
+    }
+    const char32_t code = control_code(text, i);
+    if (code >= 0x80) out += "M-";
+    const char32_t low = code & 0x7F;
+    out += '^';
+    out += low == 0x7F ? '?' : static_cast<char>(low + 0x40);
+    i += length - 1;
+  }
+  return out;
+}
+
+bool holds_controls(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (control_at(text, i) != 0) return true;
+  }
+  return false;
+}
+
 std::string controls_replaced(std::string_view text) {
   static constexpr std::string_view kReplacement = "\uFFFD";
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    // U+0080 to U+009F are C2 80 to C2 9F in UTF-8.
-    const bool c1 =
-        c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F;
-    if (c < 0x20 || c == 0x7F || c1) {
+    if (const std::size_t length = control_at(text, i)) {
       out += kReplacement;
-      if (c1) ++i;
+      i += length - 1;
     } else {
       out += text[i];
     }

@@ -34,6 +34,19 @@ std::string_view trim_end(std::string_view text);
 // characters would steer a terminal, overwrite a line or start a fake one.
 std::string controls_replaced(std::string_view text);
 
+// Every control character but the tab in caret notation, as `cat -v` shows it: ESC as ^[, BEL
+// as ^G, DEL as ^?, a C1 control as M- and the caret form of its low seven bits (U+009B as
+// M-^[): visible on a terminal, and steering nothing.
+std::string controls_shown(std::string_view text);
+
+// The length in bytes of the control character (C0, DEL or C1) that starts at byte `i` of
+// `text`, or 0 when none does; and its code point, for one that does.
+std::size_t control_at(std::string_view text, std::size_t i);
+char32_t control_code(std::string_view text, std::size_t i);
+
+// True when the text holds a control character (C0, DEL or C1), tabs and line feeds included.
+bool holds_controls(std::string_view text);
+
 // The parts with `separator` between each two, empty parts keeping their place.
 std::string join(const std::vector<std::string>& parts, std::string_view separator);
 

@@ -33,6 +33,11 @@ std::string_view file_kind(std::filesystem::file_type type) {
 
 std::string read_text_file(const std::filesystem::path& path, const std::string& shown_as,
                            std::uintmax_t max_bytes) {
+  return normalize_line_ends(read_text_bytes(path, shown_as, max_bytes));
+}
+
+std::string read_text_bytes(const std::filesystem::path& path, const std::string& shown_as,
+                            std::uintmax_t max_bytes) {
   std::error_code ec;
   const std::filesystem::file_status status = std::filesystem::status(path, ec);
   if (std::filesystem::is_directory(status)) throw Error(shown_as + ": is a folder, not a file");
@@ -56,13 +61,13 @@ std::string read_text_file(const std::filesystem::path& path, const std::string&
   std::ostringstream bytes;
   bytes << in.rdbuf();
   if (in.bad()) throw Error(shown_as + ": read failed");
-  const std::string raw = std::move(bytes).str();
+  std::string raw = std::move(bytes).str();
   if (auto bad = first_invalid_utf8(raw)) {
     const TextPosition at = position_of(raw, *bad);
     throw Error(shown_as + ": not valid UTF-8 text (line " + std::to_string(at.line) + ", column " +
                 std::to_string(at.column) + ")");
   }
-  return normalize_line_ends(raw);
+  return raw;
 }
 
 std::filesystem::path utf8_path(std::string_view text) {

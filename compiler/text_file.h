@@ -16,6 +16,11 @@ namespace zpx {
 std::string read_text_file(const std::filesystem::path& path, const std::string& shown_as,
                            std::uintmax_t max_bytes = std::numeric_limits<std::uintmax_t>::max());
 
+// The same without turning line ends into LF: the file's bytes, checked as read_text_file
+// checks them.
+std::string read_text_bytes(const std::filesystem::path& path, const std::string& shown_as,
+                            std::uintmax_t max_bytes = std::numeric_limits<std::uintmax_t>::max());
+
 // What a file of that type is, in words for a message: "a folder", "a named pipe (FIFO)", ...
 std::string_view file_kind(std::filesystem::file_type type);
 

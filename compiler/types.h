@@ -62,6 +62,9 @@ struct CompileResult {
   json coverage = json::array();
   DocumentList files;
   std::size_t rule_count = 0;
+  // The files of the other agents named, from the same rules and deny values; written after
+  // `files`. Empty when no agent is named.
+  DocumentList agent_files;
 };
 
 }  // namespace zpx::compiler

@@ -5,10 +5,14 @@
 #include <random>
 #include <system_error>
 
+#include "compiler/agents/agent_documents.h"
+#include "compiler/agents/agents_md.h"
+#include "compiler/agents/cursor_rules.h"
 #include "compiler/documents.h"
 #include "compiler/file_facts.h"
 #include "compiler/kept_edits.h"
 #include "compiler/resource_base.h"
+#include "compiler/text.h"
 #include "compiler/text_file.h"
 
 namespace zpx::compiler {
@@ -40,10 +44,18 @@ fs::path join_relative(const fs::path& target, std::string_view relative) {
   return path;
 }
 
-void create_parent(const fs::path& path) {
+// Makes the folders of `path` that are missing, adding each made to `made`, outermost first.
+void create_parent(const fs::path& path, std::vector<fs::path>& made) {
   const fs::path parent = path.parent_path();
   std::error_code ec;
+  std::vector<fs::path> missing;
+  for (fs::path folder = parent; !folder.empty() && !fs::exists(fs::symlink_status(folder, ec));
+       folder = folder.parent_path()) {
+    missing.push_back(folder);
+    if (folder == folder.parent_path()) break;
+  }
   fs::create_directories(parent, ec);
+  made.insert(made.end(), missing.rbegin(), missing.rend());
   if (!ec && !fs::is_directory(parent, ec)) ec = std::make_error_code(std::errc::not_a_directory);
   if (ec) {
     throw Error(shown(path) + ": cannot create its folder " + shown(parent) + " (" + ec.message() +
@@ -60,18 +72,14 @@ fs::path temporary_beside(const fs::path& path) {
   return path.parent_path() / name;
 }
 
-// Readers see the old file or the new one, never a part: the text goes to a temporary file
-// that then takes the file's place, with the permissions and owner of `like` when given.
-void replace_file(const fs::path& path, std::string_view text,
-                  const std::optional<FileOwnership>& like) {
+// Readers see the old file or the new one, never a part: the bytes go to a temporary file
+// beside `path`, with the permissions and owner of `like` when given, that later takes the
+// file's place. Returns the temporary file.
+fs::path stage_file(const fs::path& path, std::string_view bytes,
+                    const std::optional<FileOwnership>& like) {
   const fs::path temporary = temporary_beside(path);
-  std::string failure = write_new_file(temporary, to_platform_line_ends(text), like);
-  if (failure.empty()) {
-    std::error_code ec;
-    fs::rename(temporary, path, ec);
-    if (ec) failure = ec.message();
-  }
-  if (failure.empty()) return;
+  const std::string failure = write_new_file(temporary, bytes, like);
+  if (failure.empty()) return temporary;
   std::error_code ignored;
   fs::remove(temporary, ignored);
   throw Error(shown(path) + ": cannot be written (" + failure + ")");
@@ -150,8 +158,31 @@ fs::path backup_of(const fs::path& path) {
   return backup;
 }
 
-std::string read_document(const fs::path& path) {
-  return read_text_file(path, shown(path), MAX_DOCUMENT_BYTES);
+// The folders a document needs must be folders or not exist yet. (A folder that takes no new
+// files shows when the new texts are staged, before anything is replaced.)
+void refuse_blocked_folder(const fs::path& path) {
+  std::error_code ec;
+  fs::path folder = path.parent_path();
+  while (!folder.empty()) {
+    if (fs::exists(fs::status(folder, ec))) break;
+    if (folder == folder.parent_path()) break;
+    folder = folder.parent_path();
+  }
+  if (folder.empty()) folder = ".";
+  if (!fs::is_directory(fs::status(folder, ec))) {
+    throw Error(shown(path) + ": cannot create its folder " + shown(path.parent_path()) + " (" +
+                shown(folder) + " is no folder)");
+  }
+}
+
+// A backup takes the place of whatever file holds its name; a folder there would refuse it.
+void refuse_blocked_backup(const fs::path& path) {
+  std::error_code ec;
+  const fs::path backup = backup_of(path);
+  if (fs::is_directory(fs::symlink_status(backup, ec))) {
+    throw Error(shown(backup) + ": is a folder, so " + shown(path.filename()) +
+                " cannot be backed up");
+  }
 }
 
 // The text each document takes with the user's edits in its current one kept, for one call of
@@ -163,18 +194,37 @@ class KeptEdits {
   explicit KeptEdits(const KeptEditsSource& source) : source_(source) {}
 
   std::string text_of(const fs::path& path, std::string_view relative, const std::string& text,
-                      const std::optional<std::string>& current, bool writing) {
+                      const std::optional<std::string>& current, bool writing,
+                      std::vector<EditNote>& notes) {
     if (!current) return text;
-    KeptText kept{text, std::nullopt};
+    KeptText kept{text, {}};
     if (relative == SETTINGS_JSON) {
       kept = kept_settings(*current, text, [this](const json& entry) { return shipped(entry); });
-    } else if (relative == CLAUDE_MD) {
+    } else if (relative == CURSOR_CLI_JSON) {
+      kept = kept_settings(*current, text,
+                           [this](const json& entry) { return shipped_for_cursor(entry); });
+    } else if (relative == CLAUDE_MD || keeps_notes(relative)) {
       kept = kept_notes(*current, text);
     }
-    if (kept.note && source_.note) {
-      std::string note = shown(path) + ": " + *kept.note;
-      if (writing) note += " (its old text is in " + shown(backup_of(path).filename()) + ")";
-      source_.note(note);
+    if (relative == AGENTS_MD && kept.text.size() > CODEX_DOC_LIMIT) {
+      const std::string size = std::to_string(kept.text.size());
+      kept.notes.push_back(
+          {"with the kept blocks it is " + size +
+               " bytes, over the 32 KiB that Codex reads by default (project_doc_max_bytes); "
+               "Codex cuts the rest",
+           "남긴 블록까지 " + size +
+               "바이트로, Codex가 기본으로 읽는 32 KiB(project_doc_max_bytes)를 넘는다. 나머지는 "
+               "Codex가 잘라낸다"});
+    }
+    const std::string at = shown(path) + ": ";
+    const std::string backup = shown(backup_of(path).filename());
+    for (const EditNote& note : kept.notes) {
+      EditNote told{at + note.en, at + note.ko};
+      if (writing) {
+        told.en += " (its old text is in " + backup + ")";
+        told.ko += " (예전 내용은 " + backup + "에 있음)";
+      }
+      notes.push_back(std::move(told));
     }
     return std::move(kept.text);
   }
@@ -187,62 +237,171 @@ class KeptEdits {
     return std::find(denies_->begin(), denies_->end(), entry) != denies_->end();
   }
 
+  bool shipped_for_cursor(const json& entry) {
+    if (!cursor_denies_) {
+      shipped(entry);
+      cursor_denies_ = cursor_forms(*denies_);
+    }
+    return entry.is_string() && std::find(cursor_denies_->begin(), cursor_denies_->end(),
+                                          entry.get<std::string>()) != cursor_denies_->end();
+  }
+
   const KeptEditsSource& source_;
   std::optional<std::vector<json>> denies_;
+  std::optional<std::vector<std::string>> cursor_denies_;
 };
+
+// The three documents, then the other agents' files.
+std::vector<const std::pair<std::string, std::string>*> documents_of(const CompileResult& result) {
+  std::vector<const std::pair<std::string, std::string>*> documents;
+  for (const auto& entry : result.files) documents.push_back(&entry);
+  for (const auto& entry : result.agent_files) documents.push_back(&entry);
+  return documents;
+}
+
+// One document on its way from the plan to its place.
+struct Step {
+  fs::path path;
+  PlannedDocument document;
+  std::optional<std::string> bytes;  // the file there now, exactly: its backup
+  std::optional<FileOwnership> previous;
+  std::string new_bytes;
+};
+
+struct Plan {
+  std::vector<Step> steps;
+  std::vector<EditNote> notes;
+};
+
+// Every check on the documents, their folders and their backups, and the new texts; nothing is
+// written. `writing` adds what only writing needs: files and folders it may replace and fill.
+Plan plan_of(const fs::path& target, const CompileResult& result, const KeptEditsSource& source,
+             bool writing) {
+  const auto documents = documents_of(result);
+  for (const auto* entry : documents) refuse_links_out(target, entry->first);
+  KeptEdits kept(source);
+  Plan plan;
+  for (const auto* entry : documents) {
+    const auto& [relative, text] = *entry;
+    Step step;
+    step.path = join_relative(target, relative);
+    const fs::path& path = step.path;
+    refuse_blocked_folder(path);
+    std::optional<std::string> current;
+    if (exists_at(path)) {
+      refuse_special(path);
+      if (writing) {
+        // Replacing needs only the folder's permission, so a file the user made read-only
+        // would come back writable; it is refused as writing it in place would be.
+        if (const std::optional<std::string> refusal = write_refusal(path)) {
+          throw Error(shown(path) + ": cannot be written (" + *refusal + ")");
+        }
+        refuse_blocked_backup(path);
+        step.previous = ownership_of(path);
+      }
+      step.bytes = read_text_bytes(path, shown(path), MAX_DOCUMENT_BYTES);
+      current = normalize_line_ends(*step.bytes);
+      // Only a backup needs the bytes themselves.
+      if (!writing) step.bytes.reset();
+    }
+    std::string new_text = kept.text_of(path, relative, text, current, writing, plan.notes);
+    const std::size_t line_ends = static_cast<std::size_t>(std::count(new_text.begin(), new_text.end(), '\n'));
+    const std::size_t new_size = new_text.size() + line_ends * (platform_line_end().size() - 1);
+    // What the program writes it must read again on the next run.
+    if (new_size > MAX_DOCUMENT_BYTES) {
+      throw Error(shown(path) + ": would be " + std::to_string(new_size) +
+                  " bytes, larger than the " + std::to_string(MAX_DOCUMENT_BYTES >> 20) +
+                  " MiB the program reads back as a document; nothing was written");
+    }
+    if (writing) step.new_bytes = to_platform_line_ends(new_text);
+    step.document = {std::string(relative), std::move(current), std::move(new_text)};
+    plan.steps.push_back(std::move(step));
+  }
+  return plan;
+}
+
+std::string names_of(const std::vector<Step>& steps, std::size_t from, std::size_t to) {
+  std::vector<std::string> names;
+  for (std::size_t i = from; i < to; ++i) names.push_back(steps[i].document.name);
+  return names.empty() ? std::string("none") : join(names, ", ");
+}
+
+// All new texts and backups go to disk first, so that a full disk leaves every file as it was;
+// then each takes its place, the backup before its document.
+std::vector<std::string> carry_out(const std::vector<Step>& steps) {
+  struct Staged {
+    fs::path temporary;
+    fs::path destination;
+    std::size_t step;
+  };
+  std::vector<Staged> staged;
+  std::vector<fs::path> made;
+  const auto undo = [&staged, &made](std::size_t from) {
+    std::error_code ignored;
+    for (std::size_t i = from; i < staged.size(); ++i) fs::remove(staged[i].temporary, ignored);
+    for (auto folder = made.rbegin(); folder != made.rend(); ++folder) fs::remove(*folder, ignored);
+  };
+  try {
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      const Step& step = steps[i];
+      create_parent(step.path, made);
+      if (step.bytes) {
+        staged.push_back({stage_file(backup_of(step.path), *step.bytes, step.previous),
+                          backup_of(step.path), i});
+      }
+      staged.push_back({stage_file(step.path, step.new_bytes, step.previous), step.path, i});
+    }
+  } catch (const Error& e) {
+    undo(0);
+    throw Error(std::string(e.what()) + "; nothing was replaced");
+  }
+  made.clear();
+  std::vector<std::string> written;
+  for (std::size_t i = 0; i < staged.size(); ++i) {
+    std::error_code ec;
+    fs::rename(staged[i].temporary, staged[i].destination, ec);
+    if (!ec) {
+      if (staged[i].destination == steps[staged[i].step].path) {
+        written.push_back(steps[staged[i].step].document.name);
+      }
+      continue;
+    }
+    undo(i);
+    const std::size_t failed = staged[i].step;
+    throw Error(shown(staged[i].destination) + ": cannot be put in place (" + ec.message() +
+                "); replaced: " + names_of(steps, 0, failed) +
+                "; not replaced: " + names_of(steps, failed, steps.size()));
+  }
+  return written;
+}
+
+void tell(const KeptEditsSource& source, const std::vector<EditNote>& notes) {
+  if (!source.note) return;
+  for (const EditNote& note : notes) source.note(note);
+}
 
 }  // namespace
 
 std::vector<PlannedDocument> planned_env(const fs::path& target, const CompileResult& result,
                                          const KeptEditsSource& source) {
-  for (const auto& entry : result.files) refuse_links_out(target, entry.first);
-  KeptEdits kept(source);
+  Plan plan = plan_of(target, result, source, false);
+  tell(source, plan.notes);
   std::vector<PlannedDocument> planned;
-  for (const auto& [relative, text] : result.files) {
-    const fs::path path = join_relative(target, relative);
-    std::optional<std::string> current;
-    if (exists_at(path)) {
-      refuse_special(path);
-      current = read_document(path);
-    }
-    std::string new_text = kept.text_of(path, relative, text, current, false);
-    planned.push_back({relative, std::move(current), std::move(new_text)});
-  }
+  for (Step& step : plan.steps) planned.push_back(std::move(step.document));
   return planned;
 }
 
 std::vector<std::string> write_env(const fs::path& target, const CompileResult& result,
                                    const KeptEditsSource& source) {
-  for (const auto& entry : result.files) refuse_links_out(target, entry.first);
-  KeptEdits kept(source);
-  std::vector<std::string> written;
-  for (const auto& [relative, text] : result.files) {
-    const fs::path path = join_relative(target, relative);
-    create_parent(path);
-    std::optional<FileOwnership> previous;
-    std::optional<std::string> current;
-    if (exists_at(path)) {
-      refuse_special(path);
-      // Replacing needs only the folder's permission, so a file the user made read-only would
-      // come back writable; it is refused as writing it in place would be.
-      if (const std::optional<std::string> refusal = write_refusal(path)) {
-        throw Error(shown(path) + ": cannot be written (" + *refusal + ")");
-      }
-      previous = ownership_of(path);
-      current = read_document(path);
-    }
-    const std::string new_text = kept.text_of(path, relative, text, current, true);
-    if (current) replace_file(backup_of(path), *current, previous);
-    replace_file(path, new_text, previous);
-    written.push_back(relative);
-  }
+  const Plan plan = plan_of(target, result, source, true);
+  std::vector<std::string> written = carry_out(plan.steps);
+  tell(source, plan.notes);
   return written;
 }
 
 std::vector<std::string> write_env(const fs::path& target, const CompileResult& result) {
-  // The window shows what it wrote, not these; they go where its other reports go.
   const KeptEditsSource source{
-      {}, [](const std::string& note) { std::cerr << "zpx-env: " << note << "\n"; }};
+      {}, [](const EditNote& note) { std::cerr << "zpx-env: " << note.en << "\n"; }};
   return write_env(target, result, source);
 }
 

@@ -13,4 +13,15 @@ inline constexpr const char* MISSING_EXECUTABLE = "받은 zip에 실행파일이
 void require_executable(const std::filesystem::path& new_folder,
                         const std::string& executable_name);
 
+// Makes the executable and every loadable module (".so") beneath `new_folder` executable by
+// whoever may read it, whatever modes the archive gave them (none, for MS-DOS attributes).
+// Fails with zpx::Error when a mode cannot be set.
+void make_runnable(const std::filesystem::path& new_folder, const std::string& executable_name);
+
+// Fails with zpx::Error unless `program` is a regular file that this system can start: on
+// POSIX systems executable by its owner; and a program of the same format and machine as the
+// running executable (ELF class, byte order and machine, or PE machine), or on POSIX systems a
+// script with a "#!" line.
+void require_startable(const std::filesystem::path& program);
+
 }  // namespace zpx::update

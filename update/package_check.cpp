@@ -1,5 +1,6 @@
 #include "update/package_check.h"
 #include "update/path_text.h"
+#include "update/update_error.h"
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -75,7 +76,8 @@ void check_digest(const std::filesystem::path& file, const json& expected) {
   if (!expected.is_string()) throw Error("the manifest's sha256 is not text");
   const std::string actual = sha256_hex(file);
   if (lower(expected.get<std::string>()) != actual) {
-    throw Error("the downloaded package does not match its SHA-256 (" + actual + ")");
+    throw UpdateError(Failure::digest,
+                      "the downloaded package does not match its SHA-256 (" + actual + ")", actual);
   }
 }
 
@@ -83,10 +85,14 @@ void check_signature(const std::filesystem::path& file, const json& signature,
                      const std::string& public_key) {
   const std::optional<QByteArray> key = from_base64(public_key);
   if (!key || key->size() != 32) throw Error("the built-in update key is not an Ed25519 key");
-  if (!signature.is_string()) throw Error("the manifest has no signature of the package");
+  if (!signature.is_string()) {
+    throw UpdateError(Failure::signature, "the manifest has no signature of the package",
+                      "no signature");
+  }
   const std::optional<QByteArray> bytes = from_base64(signature.get<std::string>());
   if (!bytes || bytes->size() != 64) {
-    throw Error("the manifest's signature is not an Ed25519 signature");
+    throw UpdateError(Failure::signature, "the manifest's signature is not an Ed25519 signature",
+                      "not an Ed25519 signature");
   }
   PublicKey pkey(EVP_PKEY_new_raw_public_key(
       EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char*>(key->constData()), 32));
@@ -114,7 +120,9 @@ void check_signature(const std::filesystem::path& file, const json& signature,
                        64, message, static_cast<std::size_t>(size)) == 1;
   // Qt's TLS on this thread reads the same error queue.
   ERR_clear_error();
-  if (!valid) throw Error("the package's signature is not valid");
+  if (!valid) {
+    throw UpdateError(Failure::signature, "the package's signature is not valid", "not valid");
+  }
 }
 
 void check_package(const std::filesystem::path& file, const json& manifest,

@@ -1,13 +1,20 @@
-// The update folder, kept to its owner: it lies in a temporary folder that others may share.
+// The folder of one update attempt, kept to its owner: it lies in a temporary folder that
+// others may share.
 #pragma once
 
 #include <filesystem>
+#include <string_view>
 
 namespace zpx::update {
 
-// Fails with zpx::Error unless `folder` is a folder (not a link) of the running user; on POSIX
-// systems it is then made readable and writable by that user alone, so nobody else can swap
-// the package or the script between their writing and their use.
-void keep_private(const std::filesystem::path& folder);
+// Makes a new folder beneath `parent` (created with its missing parents) named `prefix`
+// followed by a unique tail, which nobody else can have made, entered or linked: mkdtemp and
+// mode 0700 on POSIX. Fails with zpx::Error.
+std::filesystem::path new_private_folder(const std::filesystem::path& parent,
+                                         std::string_view prefix);
+
+// Whether `folder` is a folder (not a link) that the running user owns, and on POSIX systems
+// that nobody else may enter or change: what new_private_folder made.
+bool is_private_folder(const std::filesystem::path& folder);
 
 }  // namespace zpx::update

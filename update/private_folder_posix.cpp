@@ -1,21 +1,35 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+
 #include "compiler/error.h"
 #include "update/path_text.h"
 #include "update/private_folder.h"
 
 namespace zpx::update {
 
-void keep_private(const std::filesystem::path& folder) {
+std::filesystem::path new_private_folder(const std::filesystem::path& parent,
+                                         std::string_view prefix) {
+  std::error_code ec;
+  std::filesystem::create_directories(parent, ec);
+  if (ec)
+    throw Error("cannot create the temporary folder " + path_text(parent) + ": " + ec.message());
+  std::string name = (parent / prefix).string() + "XXXXXX";
+  if (mkdtemp(name.data()) == nullptr) {
+    throw Error("cannot create an update folder in " + path_text(parent) + ": " +
+                std::strerror(errno));
+  }
+  return name;
+}
+
+bool is_private_folder(const std::filesystem::path& folder) {
   struct stat facts {};
-  if (lstat(folder.c_str(), &facts) != 0 || !S_ISDIR(facts.st_mode)) {
-    throw Error("cannot create the update folder " + path_text(folder));
-  }
-  // Someone else's folder of that name, which we could not remove.
-  if (facts.st_uid != geteuid() || chmod(folder.c_str(), S_IRWXU) != 0) {
-    throw Error("the update folder belongs to someone else: " + path_text(folder));
-  }
+  return lstat(folder.c_str(), &facts) == 0 && S_ISDIR(facts.st_mode) &&
+         facts.st_uid == geteuid() && (facts.st_mode & (S_IRWXG | S_IRWXO)) == 0;
 }
 
 }  // namespace zpx::update

@@ -1,6 +1,8 @@
 #include "update/self_update.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <system_error>
 
@@ -17,6 +19,8 @@
 #include "update/package_extract.h"
 #include "update/path_text.h"
 #include "update/private_folder.h"
+#include "update/replace_check.h"
+#include "update/update_error.h"
 #include "update/update_script.h"
 #include "update/update_server.h"
 
@@ -29,29 +33,32 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Removes what it can and leaves the rest, as a folder left locked must not stop an update.
-void remove_what_can_be_removed(const fs::path& path) {
-  std::error_code ec;
-  if (fs::symlink_status(path, ec).type() == fs::file_type::directory) {
-    for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
-      remove_what_can_be_removed(it->path());
-    }
+// Removes the attempt's folder unless the script has taken it over.
+class AttemptFolder {
+ public:
+  explicit AttemptFolder(fs::path path) : path_(std::move(path)) {}
+  ~AttemptFolder() {
+    if (path_.empty()) return;
+    std::error_code ec;
+    fs::remove_all(path_, ec);
   }
-  fs::remove(path, ec);
-}
+  AttemptFolder(const AttemptFolder&) = delete;
+  AttemptFolder& operator=(const AttemptFolder&) = delete;
+  const fs::path& path() const { return path_; }
+  void hand_over() { path_.clear(); }
 
-void fresh_update_folder(const fs::path& folder) {
-  remove_what_can_be_removed(folder);
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  keep_private(folder);
-}
+ private:
+  fs::path path_;
+};
 
 void write_bytes(const fs::path& file, const std::string& bytes) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();
-  if (!out) throw Error("cannot write the update script " + path_text(file));
+  if (!out) {
+    throw UpdateError(write_failure(errno), "cannot write the update script " + path_text(file),
+                      std::strerror(errno));
+  }
 }
 
 }  // namespace
@@ -81,8 +88,12 @@ std::string package_url(const json& manifest) {
 void do_update(const json& manifest, const DownloadProgress& progress, const UpdateTarget& target) {
   const std::string url = package_url(manifest);
   require_https(url);
-  const fs::path update_folder = target.temp_folder / "zpx-update";
-  fresh_update_folder(update_folder);
+  if (const std::optional<std::string> why = replace_blocker(target.program_folder)) {
+    throw UpdateError(Failure::not_writable, "the program folder cannot be replaced: " + *why,
+                      *why);
+  }
+  AttemptFolder attempt(new_private_folder(target.temp_folder, UPDATE_FOLDER_PREFIX));
+  const fs::path& update_folder = attempt.path();
 
   const fs::path package = update_folder / "ZPX-env.zip";
   download_package(url, package, progress, {std::chrono::seconds(180), target.trusted_ca_pem});
@@ -92,10 +103,15 @@ void do_update(const json& manifest, const DownloadProgress& progress, const Upd
   extract_package(package, extract);
   const fs::path new_folder = extract / "ZPX-env";
   require_executable(new_folder, target.executable_name);
+  make_runnable(new_folder, target.executable_name);
+  require_startable(new_folder / utf8_path(target.executable_name));
 
   const fs::path script = update_folder / update_script_name();
-  write_bytes(script, update_script(new_folder, target.program_folder, target.executable_name));
-  launch_update_script(script);
+  write_bytes(script, update_script(new_folder, target.program_folder, target.executable_name,
+                                    update_folder));
+  launch_update_script(script, {path_text(new_folder), path_text(target.program_folder),
+                                target.executable_name, path_text(update_folder)});
+  attempt.hand_over();
 }
 
 }  // namespace zpx::update

@@ -30,10 +30,16 @@ UpdateTarget running_program();
 // calling thread.
 using DownloadProgress = std::function<void(std::int64_t received, std::int64_t total)>;
 
+// The name of each attempt's update folder in the temporary folder begins with this.
+inline constexpr const char* UPDATE_FOLDER_PREFIX = "zpx-update-";
+
 // Downloads the package of `manifest` (its url, sha256 and signature members), checks it,
-// extracts it, writes the update script and starts it detached, then returns. Creates its own
-// network manager on the calling thread. Fails with zpx::Error, whose text is what the warning
-// dialog shows; nothing is cleaned up.
+// extracts it, makes the new program runnable and proves it can start, writes the update
+// script and starts it detached, then returns. Refuses at once a program folder that cannot be
+// replaced whole. Each attempt works in a new private folder of the temporary folder, which the
+// script removes at its end and a failed attempt removes at once. Creates its own network
+// manager on the calling thread. Fails with zpx::Error (an UpdateError where the reason has a
+// kind), whose text is what the warning dialog shows.
 void do_update(const json& manifest, const DownloadProgress& progress = {},
                const UpdateTarget& target = running_program());
 

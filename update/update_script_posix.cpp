@@ -38,11 +38,14 @@ std::string update_script_name() { return "zpx-update.sh"; }
 
 std::string update_script(const std::filesystem::path& new_folder,
                           const std::filesystem::path& program_folder,
-                          const std::string& executable_name) {
-  return posix_update_script(path_text(new_folder), path_text(program_folder), executable_name);
+                          const std::string& executable_name,
+                          const std::filesystem::path& update_folder) {
+  return posix_update_script(
+      {path_text(new_folder), path_text(program_folder), executable_name, path_text(update_folder)},
+      script_entries(new_folder, program_folder));
 }
 
-void launch_update_script(const std::filesystem::path& script) {
+void launch_update_script(const std::filesystem::path& script, const ScriptPaths&) {
   const std::string path = script.string();
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) {

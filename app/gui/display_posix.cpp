@@ -24,6 +24,8 @@ bool needs_no_display_server(std::string_view platform) {
 
 void make_dpi_aware() {}
 
+void choose_font_engine() {}
+
 std::optional<std::string> missing_display() {
 #if defined(__APPLE__)
   return std::nullopt;

@@ -1,5 +1,8 @@
 #include <windows.h>
 
+#include <QByteArray>
+#include <QtGlobal>
+
 #include "app/gui/display.h"
 
 namespace zpx::gui::platform {
@@ -21,6 +24,12 @@ void make_dpi_aware() {
             reinterpret_cast<void*>(GetProcAddress(user32, "SetProcessDPIAware")))) {
       set_aware();
     }
+  }
+}
+
+void choose_font_engine() {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", QByteArray("windows:fontengine=freetype"));
   }
 }
 

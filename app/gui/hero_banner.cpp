@@ -1,5 +1,6 @@
 #include "app/gui/hero_banner.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QFontMetrics>
@@ -71,6 +72,21 @@ int second_word_x(int first_word_x, std::optional<int> first_word_right, double 
   return first_word_right.value_or(first_word_x + px(95, s));
 }
 
+int band_left(const HeroGeometry& g, int y) {
+  const BandLine& first = g.band[0];
+  const double f = static_cast<double>(y - first.top.y()) / (first.bottom.y() - first.top.y());
+  const double centre = first.top.x() + (first.bottom.x() - first.top.x()) * f;
+  return std::max(g.solid_right, static_cast<int>(std::floor(centre - first.width / 2.0)));
+}
+
+double fitted_size(double pt, double least, int x, int limit,
+                   const std::function<int(double)>& width_at) {
+  for (double size = pt; size > least; size -= 0.5) {
+    if (x + width_at(size) < limit) return size;
+  }
+  return least;
+}
+
 HeroTexts hero_texts(std::string_view lang) { return lang == "en" ? english() : korean(); }
 
 void _draw_hero(QPainter& cv, int w, int h, const QString& ver, const QImage* glyph,
@@ -101,9 +117,19 @@ void _draw_hero(QPainter& cv, int w, int h, const QString& ver, const QImage* gl
   text_at(cv, QPoint(second_word_x(g.logo_at.x(), first_right, s), g.logo_at.y()),
           QStringLiteral("Tolbrin"), logo, RC.accent);
 
+  // A text longer than the room left of the band (the English hint) comes out a little smaller
+  // rather than running onto the stripes; one that fits keeps its size.
+  const auto clear_of_band = [&](const QString& text, QPoint at, double pt, bool bold) {
+    const int bottom = at.y() + QFontMetrics(ui_font(pt, bold), cv.device()).height();
+    const double size = fitted_size(pt, 7, at.x(), band_left(g, bottom) - px(6, s), [&](double z) {
+      return QFontMetrics(ui_font(z, bold), cv.device()).horizontalAdvance(text);
+    });
+    return ui_font(size, bold);
+  };
   const HeroTexts& texts = hero_texts(lang);
-  text_at(cv, g.subtitle_at, texts.subtitle, ui_font(12, true), RC.body);
-  text_at(cv, g.hint_at, texts.hint, ui_font(10), RC.mute);
+  text_at(cv, g.subtitle_at, texts.subtitle, clear_of_band(texts.subtitle, g.subtitle_at, 12, true),
+          RC.body);
+  text_at(cv, g.hint_at, texts.hint, clear_of_band(texts.hint, g.hint_at, 10, false), RC.mute);
 
   const QRect& k = g.keycap;
   _rrect(cv, k.left(), k.top(), k.right(), k.bottom(), g.keycap_radius, RC.elevated, RC.hairline,

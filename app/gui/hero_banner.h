@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -41,6 +42,15 @@ HeroGeometry hero_geometry(int w, int h, double s, std::optional<int> glyph_widt
 // The left edge of the logotype's second word: the right edge of the first word's box, or,
 // when there is no box, the first word's left edge + ⌊95 × s⌋.
 int second_word_x(int first_word_x, std::optional<int> first_word_right, double s);
+
+// The leftmost x where the band shows on the rows above `y`: the solid cover's right edge, or
+// the first line's left edge on row `y` where that lies further right.
+int band_left(const HeroGeometry& g, int y);
+
+// The largest size from `pt` down in half points, to `least`, at which a text `width_at(size)`
+// wide starting at `x` ends before `limit`; `least` when none does.
+double fitted_size(double pt, double least, int x, int limit,
+                   const std::function<int(double)>& width_at);
 
 struct HeroTexts {
   QString subtitle;

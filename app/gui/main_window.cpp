@@ -1,5 +1,6 @@
 #include "app/gui/main_window.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QApplication>
@@ -9,9 +10,13 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "ai/tool_lookup.h"
+#include "app/gui/agent_choice.h"
 #include "app/gui/assets.h"
 #include "app/gui/colour.h"
 #include "app/gui/dialogs.h"
@@ -27,6 +32,7 @@
 #include "app/gui/text_area.h"
 #include "app/gui/theme.h"
 #include "app/gui/update_banner.h"
+#include "app/gui/window_size.h"
 #include "compiler/display_names.h"
 #include "compiler/documents.h"
 #include "compiler/value.h"
@@ -101,11 +107,23 @@ MainWindow::MainWindow(std::string ui_lang, std::string output_lang, Dialogs& di
   const QImage glyph(QString::fromStdU16String(_asset("glyph.png").u16string()));
   if (!glyph.isNull()) glyph_ = glyph;
 
-  auto* frame = column_of(this);
+  // The column scrolls only where the window is shorter than its cards can shrink to (a small
+  // screen with the update banner, or a window made short by hand).
+  scroll_ = new QScrollArea(this);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setWidgetResizable(true);
+  scroll_->verticalScrollBar()->setStyleSheet(scroll_bar_style_sheet());
+  column_of(this)->addWidget(scroll_);
+  content_ = new QWidget;
+  fill_background(content_, RC.canvas);
+  auto* frame = column_of(content_);
   frame->setContentsMargins(20, 14, 20, 14);
-  outer_ = new QWidget(this);
+  outer_ = new QWidget(content_);
   fill_background(outer_, RC.canvas);
   frame->addWidget(outer_);
+  scroll_->setWidget(content_);
+  scroll_->setFocusPolicy(Qt::NoFocus);
+  fill_background(scroll_->viewport(), RC.canvas);
   outer_layout_ = column_of(outer_);
 
   hero_ = new HeroBanner(outer_, QString::fromLatin1(update::VERSION), glyph_, uilang_, sc_);
@@ -119,6 +137,11 @@ MainWindow::MainWindow(std::string ui_lang, std::string output_lang, Dialogs& di
   build_footer();
   set_tab_order();
   description_->setFocus();
+  // The design's sizes assume its own font; with taller fallback fonts the window grows to keep
+  // the result panel's lines rather than squeezing them.
+  const QMargins frame_margins = frame->contentsMargins();
+  const int needed = outer_->sizeHint().height() + frame_margins.top() + frame_margins.bottom();
+  resize(width(), default_height(scaled(880, sc_), needed, screen_room()));
 
   preview();
   // Only a window that was built asks the network: a start that fails leaves no thread behind
@@ -198,6 +221,28 @@ void MainWindow::build_profile_card() {
   add_left(lang_row, language_, 6, 0);
   add_left(lang_row, styled_label(row, tr("f_lang_hint"), "CardSub.TLabel"), 8, 8);
   lang_row->addStretch();
+
+  QHBoxLayout* agents_row = add_row(body, v, 8);
+  row = agents_row->parentWidget();
+  add_left(agents_row, styled_label(row, tr("f_also_for"), "Field.TLabel"));
+  const std::vector<compiler::Agent> remembered = remembered_agents();
+  for (std::size_t i = 0; i < compiler::AGENTS.size(); ++i) {
+    agents_[i] = new QCheckBox(q(compiler::AGENTS[i].title), row);
+    set_theme_style(agents_[i], "Card.TCheckbutton");
+    agents_[i]->setChecked(std::find(remembered.begin(), remembered.end(),
+                                     compiler::AGENTS[i].agent) != remembered.end());
+    connect(agents_[i], &QCheckBox::toggled, this, [this] { remember_agents(chosen_agents()); });
+    add_left(agents_row, agents_[i], 6, 6);
+  }
+  agents_row->addStretch();
+}
+
+std::vector<compiler::Agent> MainWindow::chosen_agents() const {
+  std::vector<compiler::Agent> chosen;
+  for (std::size_t i = 0; i < compiler::AGENTS.size(); ++i) {
+    if (agents_[i]->isChecked()) chosen.push_back(compiler::AGENTS[i].agent);
+  }
+  return chosen;
 }
 
 void MainWindow::build_result_card() {
@@ -211,9 +256,12 @@ void MainWindow::build_result_card() {
   panel_->setTabChangesFocus(true);
   // Output to read and copy from; Tab passes it by.
   panel_->setFocusPolicy(Qt::ClickFocus);
+  // Text longer than the panel shows a scroll bar as the cue that more follows.
+  panel_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  panel_->verticalScrollBar()->setStyleSheet(scroll_bar_style_sheet());
   // Where the window is too short for everything (the update banner on a small screen), the
-  // panel gives up its lines, so that no card above or below it is cut.
-  panel_->setMinimumHeight(24);
+  // panel gives up lines down to three; below that the column scrolls.
+  panel_->setMinimumHeight(panel_->height_for_lines(3));
   make_result_tags(panel_);
   v->addWidget(panel_, 1);
 
@@ -247,8 +295,9 @@ void MainWindow::build_footer() {
 }
 
 void MainWindow::set_tab_order() {
-  QWidget* chain[] = {description_, platform_, flags_[0], flags_[1], flags_[2],
-                      flags_[3],    name_,     target_,   language_, manual_json_};
+  QWidget* chain[] = {description_, platform_, flags_[0],  flags_[1],  flags_[2],  flags_[3],
+                      name_,        target_,   language_, agents_[0], agents_[1], agents_[2],
+                      agents_[3],   manual_json_};
   for (std::size_t i = 1; i < std::size(chain); ++i) setTabOrder(chain[i - 1], chain[i]);
 }
 
@@ -263,6 +312,29 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QWidget::eventFilter(watched, event);
+}
+
+int MainWindow::screen_room() const {
+  const QScreen* s = screen();
+  if (!s) return 0;
+  const int frame = frameGeometry().height() - geometry().height();
+  return s->availableGeometry().height() - std::max(frame, 0);
+}
+
+void MainWindow::grow_by(int extra) {
+  if (isMaximized() || isFullScreen()) return;
+  resize(width(), grown_height(height(), extra, screen_room()));
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (shown_once_) return;
+  shown_once_ = true;
+  // The frame is known once shown: a window grown past the screen with it comes back inside.
+  const int room = screen_room();
+  if (height() > room && height() > scaled(880, sc_)) {
+    resize(width(), std::max(room, scaled(880, sc_)));
+  }
 }
 
 void MainWindow::browse() {

@@ -16,12 +16,14 @@
 
 #include "app/gui/string_table.h"
 #include "app/gui/update_banner.h"
+#include "compiler/agents/agent.h"
 #include "compiler/json.h"
 #include "compiler/types.h"
 
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace zpx::gui {
@@ -79,6 +81,10 @@ class MainWindow : public QWidget {
   QLabel* status_line() const { return status_; }
   QComboBox* platform_selector() const { return platform_; }
   QCheckBox* flag_box(int i) const { return flags_[i]; }
+  // The boxes of the other agents, in compiler::AGENTS order.
+  QCheckBox* agent_box(int i) const { return agents_[i]; }
+  // The agents whose boxes are checked, in AGENTS order: what Generate also writes for.
+  std::vector<compiler::Agent> chosen_agents() const;
   QLineEdit* name_field() const { return name_; }
   QLineEdit* target_field() const { return target_; }
   PillButton* browse_button() const { return browse_; }
@@ -97,8 +103,14 @@ class MainWindow : public QWidget {
   UpdateBanner* update_banner() const { return update_banner_; }
   void set_update_banner(UpdateBanner* banner) { update_banner_ = banner; }
 
+  // Makes room for content `extra` pixels tall that joined the column (the update banner): the
+  // window grows by it as far as the screen allows, and the result panel gives up the rest,
+  // down to its least lines.
+  void grow_by(int extra);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void build_project_card();
@@ -107,14 +119,19 @@ class MainWindow : public QWidget {
   void build_footer();
   void set_tab_order();
   void browse();
+  // The screen's available height less the window's frame, as far as it is known yet.
+  int screen_room() const;
 
   Dialogs& dialogs_;
   double sc_ = 1.0;
   std::string uilang_;
   WindowState state_;
   std::optional<QImage> glyph_;
+  bool shown_once_ = false;
 
   UpdateBanner* update_banner_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
+  QWidget* content_ = nullptr;
   QWidget* outer_ = nullptr;
   QVBoxLayout* outer_layout_ = nullptr;
   HeroBanner* hero_ = nullptr;
@@ -126,6 +143,7 @@ class MainWindow : public QWidget {
   QLabel* status_ = nullptr;
   QComboBox* platform_ = nullptr;
   QCheckBox* flags_[4] = {};
+  QCheckBox* agents_[4] = {};
   QLineEdit* name_ = nullptr;
   QLineEdit* target_ = nullptr;
   PillButton* browse_ = nullptr;

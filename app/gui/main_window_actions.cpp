@@ -99,7 +99,7 @@ void MainWindow::apply_inferred(const json& v, const json& coverage) {
   platform_->setCurrentText(q(p.platform));
   const bool flags[] = {p.monetized, p.accounts, p.backend, p.multiplayer};
   for (int i = 0; i < 4; ++i) flags_[i]->setChecked(flags[i]);
-  if (member_set(v, "name")) name_->setText(q(display_text(v["name"])));
+  if (member_set(v, "name")) name_->setText(q(controls_replaced(display_text(v["name"]))));
   state_.coverage = coverage.is_array() ? coverage : json::array();
 
   panel_->clear();
@@ -150,12 +150,24 @@ void MainWindow::generate() {
     return;
   }
   const compiler::CompileResult result =
-      compiler::compile_env(profile(), name_->text().toStdString(), std::nullopt, state_.coverage,
-                            language_->currentText().toStdString());
-  const std::vector<std::string> files = compiler::write_env(zpx::utf8_path(target), result);
+      compiler::compile_env(profile(), controls_replaced(name_->text().toStdString()), std::nullopt,
+                            state_.coverage, language_->currentText().toStdString(),
+                            chosen_agents());
+  // What the writing says of the user's edits is shown, in the UI language, not buried in a
+  // stream nobody reads.
+  std::vector<std::string> notes;
+  const compiler::KeptEditsSource source{
+      {}, [this, &notes](const compiler::EditNote& note) { notes.push_back(note.in(uilang_)); }};
+  const std::vector<std::string> files =
+      compiler::write_env(zpx::utf8_path(target), result, source);
   put(tr("wrote", {{"files", join(files, ", ")}, {"t", target}}), {"ok"});
-  dialogs_.info(this, q(tr("done_t")),
-                q(tr("done_desc", {{"n", std::to_string(files.size())}, {"t", target}})));
+  const std::string done = tr("done_desc", {{"n", std::to_string(files.size())}, {"t", target}});
+  if (notes.empty()) {
+    dialogs_.info(this, q(tr("done_t")), q(done));
+  } else {
+    dialogs_.warning(this, q(tr("done_t")),
+                     q(done + tr("done_notes", {{"notes", "• " + join(notes, "\n• ")}})));
+  }
 }
 
 }  // namespace zpx::gui

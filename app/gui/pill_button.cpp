@@ -3,6 +3,7 @@
 #include <array>
 
 #include <QFontMetrics>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -107,11 +108,29 @@ void PillButton::paintEvent(QPaintEvent*) {
   const PillLook look = _palette(hover_);
   const PillShape shape = pill_shape(w_, h_);
   _rrect(p, shape.x1, shape.y1, shape.x2, shape.y2, shape.radius, look.fill, look.outline, 1);
-  p.setFont(fo_);
-  p.setPen(qcolor(look.text));
   const QFontMetrics fm(fo_, this);
   const int tw = fm.horizontalAdvance(text_);
-  p.drawText(QPoint(w_ / 2 - tw / 2, h_ / 2 - fm.height() / 2 + fm.ascent()), text_);
+  const QPoint at(w_ / 2 - tw / 2, h_ / 2 - fm.height() / 2 + fm.ascent());
+  if (enabled_) {
+    p.setFont(fo_);
+    p.setPen(qcolor(look.text));
+    p.drawText(at, text_);
+    return;
+  }
+  // A colour emoji ignores the pen; drawn apart and filled with the text colour where it
+  // covers, it dims with the text.
+  QImage label(size() * devicePixelRatio(), QImage::Format_ARGB32_Premultiplied);
+  label.setDevicePixelRatio(devicePixelRatio());
+  label.fill(Qt::transparent);
+  {
+    QPainter lp(&label);
+    lp.setFont(fo_);
+    lp.setPen(qcolor(look.text));
+    lp.drawText(at, text_);
+    lp.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    lp.fillRect(label.rect(), qcolor(look.text));
+  }
+  p.drawImage(QPoint(0, 0), label);
 }
 
 void PillButton::mousePressEvent(QMouseEvent* event) {

@@ -15,6 +15,7 @@
 #include "app/gui/display.h"
 #include "app/gui/dpi.h"
 #include "app/gui/main_window.h"
+#include "app/gui/translations.h"
 
 namespace zpx::gui {
 namespace {
@@ -59,6 +60,7 @@ void start_messages(QtMsgType type, const QMessageLogContext& context, const QSt
 
 std::unique_ptr<QApplication> make_application(const app::GuiStartHooks& hooks) {
   use_screen_pixels();
+  platform::choose_font_engine();
   g_hooks = &hooks;
   g_previous_handler = qInstallMessageHandler(start_messages);
   auto app = std::make_unique<GuardedApplication>(g_argc, g_argv);
@@ -73,7 +75,10 @@ void run_gui(const app::GuiStartHooks& hooks) {
   platform::make_dpi_aware();
   if (const auto why = platform::missing_display()) throw app::DisplayUnavailable(*why);
   const std::unique_ptr<QApplication> app = make_application(hooks);
-  MainWindow window(hooks.default_lang(), hooks.default_lang(), system_dialogs());
+  const std::string ui_lang = hooks.default_lang();
+  const std::unique_ptr<QTranslator> toolkit_texts = toolkit_translator(ui_lang);
+  if (toolkit_texts) QCoreApplication::installTranslator(toolkit_texts.get());
+  MainWindow window(ui_lang, ui_lang, system_dialogs());
   window.show();
   QApplication::exec();
   if (running_background_work() > 0) {
@@ -92,8 +97,12 @@ void show_crash_dialog(const std::string& title, const std::string& message) {
     std::unique_ptr<QApplication> own;
     if (QApplication::instance() == nullptr) {
       use_screen_pixels();
+      platform::choose_font_engine();
       own = std::make_unique<QApplication>(g_argc, g_argv);
     }
+    // The crash dialog's texts are Korean, and so are its buttons.
+    const std::unique_ptr<QTranslator> toolkit_texts = toolkit_translator("ko");
+    if (toolkit_texts) QCoreApplication::installTranslator(toolkit_texts.get());
     QWidget hidden;
     hidden.hide();
     system_dialogs().error(&hidden, QString::fromStdString(title), QString::fromStdString(message));

@@ -4,7 +4,7 @@
 
 namespace zpx::gui {
 
-const std::array<UiText, 46> _L = {{
+const std::array<UiText, 48> _L = {{
     {"sec1", "① 무엇을 만드나요?", "① What are you building?"},
     {"sec1_hint", "예: 스팀 출시 2D 로그라이크 · 프리미엄 · 온라인 리더보드",
      "e.g. a Steam 2D roguelike · premium · online leaderboard"},
@@ -54,6 +54,7 @@ const std::array<UiText, 46> _L = {{
      "\n\n✅ Wrote: {files} → {t} (existing → .bak)"},
     {"done_t", "완료", "Done"},
     {"done_desc", "{n}개 파일 생성됨:\n{t}", "{n} files created:\n{t}"},
+    {"done_notes", "\n\n확인할 것:\n{notes}", "\n\nPlease check:\n{notes}"},
     {"foot_gen", "🚀  생성", "🚀  Generate"},
     {"foot_preview", "미리보기", "Preview"},
     {"foot_paste", "붙여넣기 적용", "Apply pasted"},
@@ -64,6 +65,7 @@ const std::array<UiText, 46> _L = {{
      "Please download manually:\n{url}\n\n{e}"},
     {"upd_new", "🔔  새 버전 v{ver} — {notes}", "🔔  New version v{ver} — {notes}"},
     {"upd_btn", "업데이트", "Update"},
+    {"f_also_for", "함께 생성", "Also write for"},
 }};
 
 std::string tr(std::string_view lang, std::string_view k, std::initializer_list<Named> values) {

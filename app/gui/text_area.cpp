@@ -54,11 +54,21 @@ void TextArea::set_height_lines(int lines) {
   updateGeometry();
 }
 
+int TextArea::height_for_lines(int lines) const {
+  const QFontMetrics fm(font(), this);
+  return lines * fm.lineSpacing() + 2 * (PAD_Y + RING);
+}
+
 QSize TextArea::sizeHint() const {
   const QSize base = QTextEdit::sizeHint();
   if (lines_ <= 0) return base;
-  const QFontMetrics fm(font(), this);
-  return QSize(base.width(), lines_ * fm.lineSpacing() + 2 * (PAD_Y + RING));
+  return QSize(base.width(), height_for_lines(lines_));
+}
+
+QSize TextArea::minimumSizeHint() const {
+  const QSize base = QTextEdit::minimumSizeHint();
+  if (lines_ <= 0) return base;
+  return QSize(base.width(), height_for_lines(1));
 }
 
 TextArea* _mktext(QWidget* parent, int height_lines) {

@@ -20,7 +20,13 @@ class TextArea : public QTextEdit {
   void set_height_lines(int lines);
   int height_lines() const { return lines_; }
 
+  // The height of `lines` lines of the text font with the padding and the ring.
+  int height_for_lines(int lines) const;
+
   QSize sizeHint() const override;
+  // Qt's own minimum counts the arrows of a scroll bar, taller than three lines here, and would
+  // make the area taller than its lines; one line is the least it shows.
+  QSize minimumSizeHint() const override;
 
  private:
   int lines_ = 0;

@@ -327,6 +327,13 @@ class ThemeStyle : public QProxyStyle {
   }
   using QProxyStyle::polish;
 
+  // The dialogs' buttons carry their words only, as the window's own buttons do.
+  int styleHint(StyleHint hint, const QStyleOption* opt, const QWidget* w,
+                QStyleHintReturn* ret) const override {
+    if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 0;
+    return QProxyStyle::styleHint(hint, opt, w, ret);
+  }
+
   int pixelMetric(PixelMetric pm, const QStyleOption* opt, const QWidget* w) const override {
     // QLineEdit asks without naming itself, but its option does.
     const QObject* asking = w ? w : (opt ? opt->styleObject : nullptr);
@@ -439,6 +446,64 @@ QString theme_style_sheet() {
   list += QStringLiteral("border: 1px solid %1; ").arg(q(*resolve_style(".").bordercolor));
   out += QStringLiteral("QComboBox QAbstractItemView { %1}\n").arg(list);
   return out;
+}
+
+QString scroll_bar_style_sheet() {
+  return QStringLiteral(
+             "QScrollBar:vertical { background: %1; width: 10px; margin: 0; border: none; }\n"
+             "QScrollBar::handle:vertical { background: %2; min-height: 24px; margin: 2px; "
+             "border-radius: 3px; }\n"
+             "QScrollBar::handle:vertical:hover { background: %3; }\n"
+             "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: "
+             "none; background: none; }\n"
+             "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+      .arg(q(RC.elevated), q(RC.hairline2), q(RC.mute));
+}
+
+QPalette dialog_palette() {
+  QPalette pal;
+  const auto set = [&pal](QPalette::ColorRole role, Colour c) { pal.setColor(role, qcolor(c)); };
+  set(QPalette::Window, RC.surface);
+  set(QPalette::WindowText, RC.ink);
+  set(QPalette::Base, RC.elevated);
+  set(QPalette::AlternateBase, RC.card);
+  set(QPalette::Text, RC.ink);
+  set(QPalette::Button, RC.elevated);
+  set(QPalette::ButtonText, RC.ink);
+  set(QPalette::BrightText, RC.ink);
+  set(QPalette::Highlight, RC.accent);
+  set(QPalette::HighlightedText, RC.onwhite);
+  set(QPalette::ToolTipBase, RC.elevated);
+  set(QPalette::ToolTipText, RC.ink);
+  set(QPalette::PlaceholderText, RC.mute);
+  set(QPalette::Light, RC.hairline2);
+  set(QPalette::Midlight, RC.hairline);
+  set(QPalette::Mid, RC.hairline);
+  set(QPalette::Dark, RC.canvas);
+  set(QPalette::Shadow, RC.canvas);
+  set(QPalette::Link, RC.accent);
+  for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+    pal.setColor(QPalette::Disabled, role, qcolor(RC.ash));
+  }
+  return pal;
+}
+
+void dress_dialog(QWidget* dialog) {
+  dialog->setPalette(dialog_palette());
+  dialog->setAttribute(Qt::WA_WindowPropagation);
+  dialog->setFont(ui_font(10));
+  dialog->setStyleSheet(
+      QStringLiteral(
+          "QDialog { background-color: %9; border: 1px solid %3; } QLabel { color: %2; }\n"
+          "QPushButton { background-color: %1; color: %2; border: 1px solid %3; border-radius: "
+          "15px; padding: 6px 18px; min-width: 56px; font-weight: bold; }\n"
+          "QPushButton:hover { background-color: %4; }\n"
+          "QPushButton:default { background-color: %5; color: %6; border-color: %5; }\n"
+          "QPushButton:default:hover { background-color: %7; border-color: %7; }\n"
+          "QPushButton:disabled { color: %8; }\n")
+          .arg(q(RC.elevated), q(RC.ink), q(RC.hairline), q(RC.card), q(RC.accent), q(RC.onwhite),
+               q(PRIMARY_HOVER), q(RC.ash), q(RC.surface)) +
+      scroll_bar_style_sheet());
 }
 
 QStyle* _apply_theme(QWidget* main) {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string_view>
 
+#include <QPalette>
 #include <QString>
 
 #include "app/gui/palette.h"
@@ -53,6 +54,18 @@ std::optional<Colour> state_value(std::string_view style, std::string_view setti
 
 // The style sheet that carries the styles, state maps and drop-down list options.
 QString theme_style_sheet();
+
+// A vertical scroll bar in the dark look: a thin `hairline2` handle on the field's `elevated`,
+// without arrows.
+QString scroll_bar_style_sheet();
+
+// The dark palette for what the toolkit draws by itself in a dialog: `surface` behind, `ink`
+// text, `elevated` fields and buttons, an `accent` selection with `onwhite` text.
+QPalette dialog_palette();
+
+// Gives a dialog the window's look: the dark palette (passed on to the dialogs it opens), FONT
+// at 10 points and pill-shaped buttons, the default one in the accent colour.
+void dress_dialog(QWidget* dialog);
 
 // Themes `main` and every widget inside it; returns the style. Call once, before any themed
 // widget exists.

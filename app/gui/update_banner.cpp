@@ -18,6 +18,9 @@
 #include "app/gui/theme.h"
 #include "compiler/resource_base.h"
 #include "compiler/value.h"
+#include "update/install_report.h"
+#include "update/package_manager.h"
+#include "update/replace_check.h"
 #include "update/self_update.h"
 #include "update/update_check.h"
 #include "update/update_server.h"
@@ -27,6 +30,35 @@ namespace {
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
+struct FailureText {
+  update::Failure failure;
+  const char* ko;
+  const char* en;
+};
+
+constexpr FailureText FAILURE_TEXTS[] = {
+    {update::Failure::no_connection, "업데이트 서버에 연결할 수 없습니다",
+     "cannot reach the update server"},
+    {update::Failure::connection_closed, "받는 도중 연결이 끊겼습니다",
+     "the connection closed before the download ended"},
+    {update::Failure::timeout, "업데이트 서버가 응답하지 않습니다",
+     "the update server did not answer in time"},
+    {update::Failure::certificate, "서버 인증서를 확인할 수 없습니다",
+     "the server's certificate could not be verified"},
+    {update::Failure::http_status, "서버가 오류로 응답했습니다",
+     "the server answered with an error"},
+    {update::Failure::digest, "받은 패키지가 SHA-256과 맞지 않습니다",
+     "the downloaded package does not match its SHA-256"},
+    {update::Failure::signature, "패키지 서명이 올바르지 않습니다",
+     "the package's signature is not valid"},
+    {update::Failure::no_space, "디스크 공간이 부족합니다", "there is no space left on the disk"},
+    {update::Failure::not_writable, "프로그램 폴더를 바꿀 수 없습니다",
+     "the program folder cannot be replaced"},
+};
+
+constexpr const char* INSTALL_REPORT_KO = "업데이트를 설치하지 못했습니다: ";
+constexpr const char* INSTALL_REPORT_EN = "the update could not be installed: ";
+
 // The address the browser opens and the warning names: the member whenever it is present.
 std::string shown_url(const json& manifest) {
   const json* url = member(manifest, "url");
@@ -35,19 +67,42 @@ std::string shown_url(const json& manifest) {
 
 }  // namespace
 
+std::string update_failure_text(std::string_view lang, update::Failure failure,
+                                const std::string& detail) {
+  std::string text;
+  for (const FailureText& row : FAILURE_TEXTS) {
+    if (row.failure == failure) text = lang == "en" ? row.en : row.ko;
+  }
+  return detail.empty() ? text : text + " (" + detail + ")";
+}
+
+std::string install_report_text(std::string_view lang, const std::string& why) {
+  return (lang == "en" ? INSTALL_REPORT_EN : INSTALL_REPORT_KO) + why;
+}
+
 UpdateDriver system_update_driver() {
-  return {
-      [] { return update::update_available(); },
-      [](const json& manifest, const std::function<void(std::int64_t, std::int64_t)>& progress) {
-        update::do_update(manifest, progress);
-      },
-      [] { return compiler::resource_base().layout == compiler::Layout::packaged; },
+  UpdateDriver d;
+  d.check = [] { return update::update_available(); };
+  d.install = [](const json& manifest,
+                 const std::function<void(std::int64_t, std::int64_t)>& progress) {
+    update::do_update(manifest, progress);
   };
+  d.packaged = [] { return update::replaces_itself(compiler::resource_base()); };
+  d.blocked = [] { return update::replace_blocker(update::running_program().program_folder); };
+  d.install_report = [] {
+    return update::take_install_report(update::running_program().temp_folder);
+  };
+  return d;
 }
 
 UpdateDriver no_update_driver() {
-  return {[] { return std::optional<json>(); }, [](const json&, const auto&) {},
-          [] { return false; }};
+  UpdateDriver d;
+  d.check = [] { return std::optional<json>(); };
+  d.install = [](const json&, const auto&) {};
+  d.packaged = [] { return false; };
+  d.blocked = [] { return std::optional<std::string>(); };
+  d.install_report = [] { return std::optional<std::string>(); };
+  return d;
 }
 
 UpdateBanner::UpdateBanner(MainWindow& window, UpdateDriver driver)
@@ -59,6 +114,11 @@ UpdateBanner::UpdateBanner(MainWindow& window, UpdateDriver driver)
 
 void UpdateBanner::start_check() {
   QPointer<MainWindow> window(&window_);
+  if (const std::optional<std::string> report = driver_.install_report()) {
+    post_to_window(window, [why = *report](MainWindow& w) {
+      w.dialogs().warning(&w, q(w.tr("upd_fail")), q(install_report_text(w.ui_lang(), why)));
+    });
+  }
   // Counted before the thread starts, so that a close meanwhile sees it.
   std::thread([window, check = driver_.check, running = std::make_shared<BackgroundWork>()] {
     std::optional<json> manifest;
@@ -86,8 +146,9 @@ void UpdateBanner::show_update(const json& manifest) {
   text_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   const json* version = member(manifest, "version");
   const json* notes = member(manifest, "notes");
-  set_text(window_.tr("upd_new", {{"ver", version ? display_text(*version) : std::string()},
-                                  {"notes", notes ? display_text(*notes) : std::string()}}));
+  offer_ = window_.tr("upd_new", {{"ver", version ? display_text(*version) : std::string()},
+                                  {"notes", notes ? display_text(*notes) : std::string()}});
+  set_text(offer_);
   row->addWidget(text_, 0, Qt::AlignLeft);
   row->addStretch();
   button_ = (new PillButton(b, q(window_.tr("upd_btn")), {}, true, RC.accent_soft))->pack(row);
@@ -95,6 +156,7 @@ void UpdateBanner::show_update(const json& manifest) {
   window_.outer_layout()->addSpacing(12);
   window_.outer_layout()->addWidget(this);
   show();
+  window_.grow_by(12 + sizeHint().height());
 }
 
 void UpdateBanner::set_text(const std::string& text) { text_->setText(q(text)); }
@@ -102,6 +164,17 @@ void UpdateBanner::set_text(const std::string& text) { text_->setText(q(text)); 
 void UpdateBanner::_start_update(const json& manifest) {
   if (updating_) return;
   if (!driver_.packaged()) {
+    window_.dialogs().open_url(q(shown_url(manifest)));
+    return;
+  }
+  // An attempt that cannot put every file in place must not begin: the address instead.
+  if (const std::optional<std::string> why = driver_.blocked()) {
+    window_.dialogs().warning(
+        &window_, q(window_.tr("upd_fail")),
+        q(window_.tr(
+            "upd_fail_desc",
+            {{"url", shown_url(manifest)},
+             {"e", update_failure_text(window_.ui_lang(), update::Failure::not_writable, *why)}})));
     window_.dialogs().open_url(q(shown_url(manifest)));
     return;
   }
@@ -126,6 +199,13 @@ void UpdateBanner::_start_update(const json& manifest) {
     };
     try {
       install(manifest, progress);
+    } catch (const update::UpdateError& e) {
+      post_to_window(window, [manifest, failure = e.failure(), detail = e.detail()](MainWindow& w) {
+        if (w.update_banner()) {
+          w.update_banner()->failed(manifest, update_failure_text(w.ui_lang(), failure, detail));
+        }
+      });
+      return;
     } catch (const std::exception& e) {
       post_to_window(window, [manifest, error = std::string(e.what())](MainWindow& w) {
         if (w.update_banner()) w.update_banner()->failed(manifest, error);
@@ -138,7 +218,7 @@ void UpdateBanner::_start_update(const json& manifest) {
 
 void UpdateBanner::failed(const json& manifest, const std::string& error) {
   updating_ = false;
-  set_text(window_.tr("upd_downloading"));
+  set_text(offer_);
   button_->set_enabled(true);
   window_.dialogs().warning(
       &window_, q(window_.tr("upd_fail")),

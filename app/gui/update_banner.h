@@ -10,6 +10,7 @@
 
 #include "app/gui/rounded_card.h"
 #include "compiler/json.h"
+#include "update/update_error.h"
 
 namespace zpx::gui {
 
@@ -25,8 +26,13 @@ struct UpdateDriver {
   std::function<void(const json& manifest,
                      const std::function<void(std::int64_t, std::int64_t)>& progress)>
       install;
-  // True when running as the packaged application.
+  // True when the update replaces the program folder: packaged, and not owned by a package
+  // manager.
   std::function<bool()> packaged;
+  // Why the program folder cannot be replaced whole, or nothing; asked before an attempt.
+  std::function<std::optional<std::string>()> blocked;
+  // What a failed install left for this start, once, or nothing.
+  std::function<std::optional<std::string>()> install_report;
 };
 
 // The update server and the running program's own folder.
@@ -39,7 +45,8 @@ class UpdateBanner : public RoundedCard {
  public:
   UpdateBanner(MainWindow& window, UpdateDriver driver);
 
-  // Starts the check thread; it never keeps the program alive.
+  // Starts the check thread; it never keeps the program alive. Tells, once the event loop
+  // runs, what a failed install left for this start.
   void start_check();
   // Fills the banner for `manifest` and places it below the footer; once per run.
   void show_update(const json& manifest);
@@ -53,15 +60,25 @@ class UpdateBanner : public RoundedCard {
 
  private:
   void set_text(const std::string& text);
+  // Shows the offer again for another try, and the warning with `error`.
   void failed(const json& manifest, const std::string& error);
 
   MainWindow& window_;
   UpdateDriver driver_;
+  std::string offer_;
   QLabel* text_ = nullptr;
   PillButton* button_ = nullptr;
   bool placed_ = false;
   bool updating_ = false;
 };
+
+// The reason that `failure` names, in the UI language `lang`, followed by the system's
+// `detail` when there is one.
+std::string update_failure_text(std::string_view lang, update::Failure failure,
+                                const std::string& detail);
+
+// The line that tells of a failed install: "the update could not be installed: {why}".
+std::string install_report_text(std::string_view lang, const std::string& why);
 
 // Creates the banner, not placed, right after the hero banner; the window starts the check.
 void _update_banner_place(MainWindow& window, UpdateDriver driver);

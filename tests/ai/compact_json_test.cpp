@@ -40,9 +40,9 @@ const Case kCases[] = {
      R"({"s": "q\" b\\ n\n r\r t\t b\b f\f /"})"},
     {"OtherControlCharacters", R"({"s":"\u0000\u0001\u001f\u001F\u000b"})",
      R"({"s": "\u0000\u0001\u001f\u001f\u000b"})"},
-    // DEL and the C1 controls would reach a terminal raw, so they are replaced.
-    {"DeleteAndC1Replaced", "{\"s\":\"\x7f \\u0085 \\u009b \xc2\x9b \\u00a0\"}",
-     "{\"s\": \"\uFFFD \uFFFD \uFFFD \uFFFD \u00a0\"}"},
+    // DEL and the C1 controls would reach a terminal raw, so they are escaped too.
+    {"DeleteAndC1Escaped", "{\"s\":\"\x7f \\u0085 \\u009b \xc2\x9b \\u00a0 \\u009f\xc2\xa0\"}",
+     "{\"s\": \"\\u007f \\u0085 \\u009b \\u009b \u00a0 \\u009f\u00a0\"}"},
     {"NonAsciiUnchanged", "{\"s\":\"é 한 😀 \\u00e9 \\ud83d\\ude00\"}", "{\"s\": \"é 한 😀 é 😀\"}"},
     {"EscapedMemberName", R"({"a\"b\n":1})", R"({"a\"b\n": 1})"},
     {"Integers",

@@ -240,7 +240,20 @@ INSTANTIATE_TEST_SUITE_P(
                   "ambiguous option: --m could match --monetized, --multiplayer"},
         UsageCase{"comparison_without_target",
                   {"--headless", "--verify"},
-                  "argument --verify: needs --target, the folder to compare with"}),
+                  "argument --verify: needs --target, the folder to compare with"},
+        // A name is one line of the documents: no line break, marker line or escape through it.
+        UsageCase{"name_with_line_breaks_and_an_escape",
+                  {"--headless", "--name", "Foo\n<!-- zpx:keep -->\nBar\x1b[2J"},
+                  "argument --name: control characters (a line break, a tab, an escape) are not "
+                  "allowed: 'Foo\\n<!-- zpx:keep -->\\nBar\\x1b[2J'"},
+        UsageCase{"name_with_a_tab",
+                  {"--headless", "--name=A\tB"},
+                  "argument --name: control characters (a line break, a tab, an escape) are not "
+                  "allowed: 'A\\tB'"},
+        UsageCase{"name_with_delete_and_a_c1_control",
+                  {"--headless", "--na", "A\x7f\xc2\x9b" "B"},
+                  "argument --name: control characters (a line break, a tab, an escape) are not "
+                  "allowed: 'A\\x7f\\x9bB'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class DataFailureTest : public ::testing::Test {
@@ -301,15 +314,15 @@ TEST(CliFailureTest, AnUnwritableTargetEndsWithStatusOneNamingTheFile) {
   EXPECT_THAT(run.out, ::testing::Not(HasSubstr("작성:")));
 }
 
-TEST(CliFailureTest, AFileWhereTheClaudeFolderShouldBeStopsAtTheSettings) {
+TEST(CliFailureTest, AFileWhereTheClaudeFolderShouldBeStopsTheRunBeforeAnyWriting) {
   TempDir dir;
   zpx::testing::write_file(dir / ".claude", "in the way");
   const auto run = zpx_env({"--headless", "--target", dir.path().string()});
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_THAT(run.err, HasSubstr(".claude"));
   EXPECT_THAT(run.out, ::testing::Not(HasSubstr("작성:")));
-  // The file before it stays written; the one after is never reached.
-  EXPECT_TRUE(std::filesystem::exists(dir / "CLAUDE.md"));
+  // Every document is checked before the first is written, so none is.
+  EXPECT_FALSE(std::filesystem::exists(dir / "CLAUDE.md"));
   EXPECT_FALSE(std::filesystem::exists(dir / "ZPX_SETUP.md"));
   EXPECT_EQ(read_file(dir / ".claude"), "in the way");
 }

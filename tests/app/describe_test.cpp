@@ -129,6 +129,28 @@ TEST(DescribeTest, PrintsTheInferenceAndTheMergedCoverageAndWritesThem) {
               StartsWith("# CLAUDE.md — 밥 \"집\"\n\n> ZPX auto-generated"));
 }
 
+// The agents' files come from the inferred profile and name, as the three documents do.
+TEST(DescribeTest, TheAgentsFilesFollowTheInferredProfile) {
+  FakeTools fakes;
+  fakes.answer("codex", kCodexAnswer);
+  TempDir target;
+  const auto run = zpx_env({"--headless", "--describe", kDescription, "--no-coverage", "--platform",
+                            "game", "--for", "codex", "--target", target.path().string()});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_THAT(lines_of(run.out).back(), StartsWith("작성: CLAUDE.md, .claude/settings.json, "
+                                                   "ZPX_SETUP.md, AGENTS.md, "
+                                                   ".codex/rules/zpx-env.rules → "));
+  const std::vector<std::string> agents = lines_of(read_file(target / "AGENTS.md"));
+  ASSERT_GE(agents.size(), 4u);
+  EXPECT_EQ(agents[0], "# AGENTS.md — 밥 \"집\"");
+  EXPECT_EQ(agents[2], lines_of(read_file(target / "CLAUDE.md"))[2]);
+  // The text flag "false" is set, so the profile is monetized, as the documents have it.
+  EXPECT_EQ(agents[3],
+            "> 다시 만들기: `zpx-env --headless --platform web --monetized --accounts --name "
+            "'밥 \"집\"' --lang ko --for codex --target .`");
+  EXPECT_THAT(read_file(target / "ZPX_SETUP.md"), HasSubstr("\n## Codex — 함께 생성한 파일\n"));
+}
+
 TEST(DescribeTest, TheInferencePromptIsKoreanAndExact) {
   FakeTools fakes({"codex"});
   fakes.answer("codex", R"({"platform":"game"})");
@@ -264,6 +286,24 @@ TEST(DescribeTest, ControlsInAToolsAnswerReachNeitherTheTerminalNorTheDocuments)
     EXPECT_EQ(steering_byte(text), std::nullopt) << name;
   }
   EXPECT_THAT(read_file(target / "ZPX_SETUP.md"), StartsWith("# Pwn\uFFFD]0;PWNED\uFFFD — "));
+}
+
+// The printed answer is its compact JSON, every control as an escape (plain text on any
+// terminal); the name in the documents has each control replaced.
+TEST(DescribeTest, ThePrintedInferenceKeepsItsEscapesAndTheDocumentsGetReplacements) {
+  FakeTools fakes({"codex"});
+  fakes.answer("codex",
+               R"({"platform":"game","name":"A\u0001\n\tB\u007f\u009b","summary":"s\u001b[2J"})");
+  TempDir target;
+  const auto run = zpx_env(
+      {"--headless", "--describe", "게임", "--no-coverage", "--target", target.path().string()});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_THAT(run.out, StartsWith(R"(추론: {"platform": "game", "name": "A\u0001\n\tB\u007f\u009b", )"
+                                  R"("summary": "s\u001b[2J"})"
+                                  "\n"));
+  EXPECT_EQ(steering_byte(run.out), std::nullopt) << run.out;
+  EXPECT_THAT(read_file(target / "CLAUDE.md"),
+              StartsWith("# CLAUDE.md — A\uFFFD\uFFFD\uFFFDB\uFFFD\uFFFD\n"));
 }
 
 TEST(DescribeTest, ControlsInAFocusDoNotReachTheMergeErrorMessage) {

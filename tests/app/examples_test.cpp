@@ -43,6 +43,10 @@ std::vector<ExampleRow> example_rows() {
        "multiplayer-app",
        "Tap Arena",
        {"--platform", "app", "--monetized", "--multiplayer", "--accounts", "--backend"}},
+      {"AllAgents",
+       "all-agents",
+       "Pantry",
+       {"--platform", "web", "--accounts", "--backend", "--for", "codex,gemini,cursor,copilot"}},
   };
   std::vector<ExampleRow> rows;
   for (const Profile& p : profiles) {
@@ -91,7 +95,13 @@ TEST_P(ExamplesTest, AreWhatTheProgramWritesNow) {
 
   const fs::path example = kExamples / row.folder;
   const std::set<std::string> written = files_under(dir / "out");
-  ASSERT_EQ(written, (std::set<std::string>{".claude/settings.json", "CLAUDE.md", "ZPX_SETUP.md"}));
+  std::set<std::string> expected = {".claude/settings.json", "CLAUDE.md", "ZPX_SETUP.md"};
+  if (std::find(row.args.begin(), row.args.end(), "--for") != row.args.end()) {
+    expected.insert({"AGENTS.md", ".codex/rules/zpx-env.rules", "GEMINI.md",
+                     ".gemini/policies/zpx-env.toml", ".cursor/rules/zpx-env.mdc",
+                     ".cursor/cli.json", ".github/copilot-instructions.md"});
+  }
+  ASSERT_EQ(written, expected);
   ASSERT_EQ(files_under(example), written) << example << "\n" << kRegenerate;
   for (const std::string& file : written) {
     const std::string expected = read_file(example / file);

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -54,18 +55,22 @@ class FaultTest : public ::testing::Test {
   TempDir dir;
 };
 
-TEST_F(FaultTest, AFullDiskMidWriteLeavesTheOldDocumentAndItsBackup) {
+// Every new text and backup is on disk before the first takes its place, so a full disk
+// leaves every file as it was and the message says so.
+TEST_F(FaultTest, AFullDiskMidWriteReplacesNothing) {
   zpx::testing::ProgramOptions options;
   options.file_size_limit = 2000;  // the backups fit, the new rules document does not
   const auto run = write(options);
   EXPECT_EQ(run.exit_status, 1);
-  EXPECT_THAT(run.err, HasSubstr("CLAUDE.md"));
+  EXPECT_THAT(run.err, HasSubstr("CLAUDE.md: cannot be written ("));
+  EXPECT_THAT(run.err, HasSubstr("; nothing was replaced\n"));
   EXPECT_THAT(run.out, Not(HasSubstr("작성:")));
   EXPECT_EQ(read_file(dir / "CLAUDE.md"), "old rules\n");
-  EXPECT_EQ(read_file(dir / "CLAUDE.md.bak"), "old rules\n");
-  // Writing stops at the first failure: the later files are untouched, without backups.
+  EXPECT_EQ(read_file(dir / ".claude/settings.json"), "{}\n");
   EXPECT_EQ(read_file(dir / "ZPX_SETUP.md"), "old guide\n");
-  EXPECT_FALSE(std::filesystem::exists(dir / "ZPX_SETUP.md.bak"));
+  for (const char* name : {"CLAUDE.md.bak", ".claude/settings.json.bak", "ZPX_SETUP.md.bak"}) {
+    EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
+  }
   EXPECT_THAT(leftovers(), ::testing::IsEmpty());
 }
 
@@ -80,16 +85,16 @@ TEST_F(FaultTest, ADocumentThatIsAFolderStopsBeforeAnythingIsReplaced) {
   EXPECT_EQ(read_file(dir / ".claude/settings.json"), "{}\n");
 }
 
-TEST_F(FaultTest, ADocumentThatIsNotUtf8IsKeptAsItIs) {
+TEST_F(FaultTest, ADocumentThatIsNotUtf8IsKeptAsItIsAndSoAreTheOthers) {
   write_file(dir / ".claude/settings.json", "{\"x\": \"\xFF\xFE\"}\n");
   const auto run = write();
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_THAT(run.err, HasSubstr("settings.json: not valid UTF-8 text (line 1"));
   EXPECT_EQ(read_file(dir / ".claude/settings.json"), "{\"x\": \"\xFF\xFE\"}\n");
   EXPECT_FALSE(std::filesystem::exists(dir / ".claude/settings.json.bak"));
-  // The document before it was handled completely: new text, old text in its backup.
-  EXPECT_EQ(read_file(dir / "CLAUDE.md.bak"), "old rules\n");
-  EXPECT_THAT(read_file(dir / "CLAUDE.md"), ::testing::StartsWith("# CLAUDE.md — MyProject\n"));
+  // The document before it is checked and kept too: a refused run changes nothing.
+  EXPECT_FALSE(std::filesystem::exists(dir / "CLAUDE.md.bak"));
+  EXPECT_EQ(read_file(dir / "CLAUDE.md"), "old rules\n");
   EXPECT_EQ(read_file(dir / "ZPX_SETUP.md"), "old guide\n");
 }
 
@@ -307,6 +312,95 @@ INSTANTIATE_TEST_SUITE_P(
                       replace_with_link(dir / ".claude/settings.json", outside / "settings.json");
                     },
                     "settings.json, outside the target folder"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Each fault is put at a document after the first, so that a run checking as it goes would
+// already have replaced the first and rewritten its backup.
+struct LastDocumentFault {
+  const char* name;
+  std::function<void(const std::filesystem::path& dir)> plant;
+  const char* message;
+  bool as_nobody = false;
+};
+
+void PrintTo(const LastDocumentFault& c, std::ostream* out) { *out << c.name; }
+
+// Every entry under `dir` with its kind, size, bytes and modification time.
+std::map<std::string, std::string> snapshot(const std::filesystem::path& dir) {
+  std::map<std::string, std::string> found;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    std::string facts = std::to_string(static_cast<int>(entry.symlink_status().type()));
+    if (entry.symlink_status().type() == std::filesystem::file_type::regular) {
+      facts += " " + std::to_string(entry.last_write_time().time_since_epoch().count());
+      if (entry.file_size() < 4096) facts += " " + read_file(entry.path());
+    }
+    found[std::filesystem::relative(entry.path(), dir).generic_string()] = facts;
+  }
+  return found;
+}
+
+class LastDocumentFaultTest : public FaultTest,
+                              public ::testing::WithParamInterface<LastDocumentFault> {};
+
+TEST_P(LastDocumentFaultTest, IsFoundBeforeAnythingIsReplaced) {
+  // Backups of an earlier run, which a refused run must not rewrite either.
+  write_file(dir / "CLAUDE.md.bak", "older rules\r\n");
+  write_file(dir / ".claude/settings.json.bak", "{\"older\": 1}\n");
+  GetParam().plant(dir.path());
+  if (GetParam().as_nobody && geteuid() == 0) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+      ASSERT_EQ(lchown(entry.path().c_str(), kNobody, kNobody), 0);
+    }
+    ASSERT_EQ(chown(dir.path().c_str(), kNobody, kNobody), 0);
+  }
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+    if (entry.symlink_status().type() == std::filesystem::file_type::regular) {
+      std::filesystem::last_write_time(
+          entry.path(), std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    }
+  }
+  const auto before = snapshot(dir.path());
+  const BoundedRun run = write_bounded(dir.path(), GetParam().as_nobody);
+  ASSERT_TRUE(run.ended) << "the run blocked";
+  EXPECT_EQ(run.exit_status, 1) << run.err;
+  EXPECT_THAT(run.err, HasSubstr(GetParam().message));
+  EXPECT_THAT(run.out, Not(HasSubstr("작성:")));
+  EXPECT_EQ(snapshot(dir.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, LastDocumentFaultTest,
+    ::testing::Values(
+        LastDocumentFault{"not_utf8",
+                          [](const auto& dir) { write_file(dir / "ZPX_SETUP.md", "old \xC3\x28\n"); },
+                          "ZPX_SETUP.md: not valid UTF-8 text (line 1, column 5)"},
+        LastDocumentFault{"fifo", [](const auto& dir) { replace_with_fifo(dir / "ZPX_SETUP.md"); },
+                          "ZPX_SETUP.md: is a named pipe (FIFO), not a regular file"},
+        LastDocumentFault{"larger_than_16_mib",
+                          [](const auto& dir) {
+                            write_file(dir / "ZPX_SETUP.md", std::string((16u << 20) + 1, 'x'));
+                          },
+                          "ZPX_SETUP.md: is larger than 16 MiB"},
+        LastDocumentFault{"read_only",
+                          [](const auto& dir) { chmod((dir / "ZPX_SETUP.md").c_str(), 0444); },
+                          "ZPX_SETUP.md: cannot be written (Permission denied)", true},
+        // Kept members written out in the program's layout grow a compact file past what the
+        // program reads: such settings are not written, so the next run can still read them.
+        LastDocumentFault{"settings_would_outgrow_what_the_program_reads",
+                          [](const auto& dir) {
+                            std::string big = "{\"x\":[1";
+                            for (int i = 0; i < 2'600'000; ++i) big += ",1";
+                            write_file(dir / ".claude/settings.json", big + "]}");
+                          },
+                          "settings.json: would be "},
+        LastDocumentFault{"claude_folder_takes_no_new_files",
+                          [](const auto& dir) { chmod((dir / ".claude").c_str(), 0555); },
+                          "settings.json.bak: cannot be written (cannot create a temporary file", true},
+        LastDocumentFault{"backup_is_a_folder",
+                          [](const auto& dir) {
+                            std::filesystem::create_directories(dir / "ZPX_SETUP.md.bak/inside");
+                          },
+                          "ZPX_SETUP.md.bak: is a folder, so ZPX_SETUP.md cannot be backed up"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FaultTest, ALinkToAFileInsideTheTargetIsReplacedByAFile) {

@@ -24,6 +24,13 @@ TEST(LayoutTest, PackagedApplicationRunsHeadless) {
   EXPECT_EQ(run.err, "");
 }
 
+TEST(LayoutTest, PackagedApplicationCarriesTheToolkitsKoreanTexts) {
+  // A Qt message catalogue, which the window loads for a Korean UI.
+  const std::string catalogue = zpx::testing::read_file(kPackaged / "assets" / "qtbase_ko.qm");
+  ASSERT_GT(catalogue.size(), 16u);
+  EXPECT_EQ(catalogue.substr(0, 4), std::string("\x3c\xb8\x64\x18"));
+}
+
 TEST(LayoutTest, DevelopmentLayoutReadsTheSourceData) {
   // The data folders of the development layout are the source folders themselves.
   EXPECT_EQ(std::filesystem::canonical(kDev / "config"),

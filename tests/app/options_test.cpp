@@ -17,7 +17,7 @@ void PrintTo(const Options& o, std::ostream* os) {
       << " name='" << o.name << "' describe=" << maybe(o.describe)
       << " no_coverage=" << o.no_coverage << " lang='" << o.lang << "' target=" << maybe(o.target)
       << " check_update=" << o.check_update << " show_diff=" << o.show_diff
-      << " verify=" << o.verify << "}";
+      << " verify=" << o.verify << " for=" << maybe(o.for_agents) << "}";
 }
 
 namespace {
@@ -29,7 +29,8 @@ const std::string kUsage =
     "usage: zpx-env [-h] [--headless] [--platform {game,web,app}] [--monetized]\n"
     "               [--accounts] [--backend] [--multiplayer] [--name NAME]\n"
     "               [--describe DESCRIBE] [--no-coverage] [--lang {ko,en}]\n"
-    "               [--target TARGET] [--show-diff] [--verify] [--check-update]\n";
+    "               [--target TARGET] [--show-diff] [--verify] [--check-update]\n"
+    "               [--for LIST]\n";
 
 const std::string kHelp =
     kUsage +
@@ -50,8 +51,9 @@ const std::string kHelp =
     "  --lang {ko,en}        생성물 언어(CLAUDE.md). 기본=OS 로케일\n"
     "  --target TARGET\n"
     "  --show-diff           쓰지 않고 --target의 문서와 비교(unified diff)\n"
-    "  --verify              쓰지 않고 최신인지 점검: 바뀔 문서 이름, 있으면 종료 상태 1\n"
-    "  --check-update        R2 version.json 체크\n";
+    "  --verify              쓰지 않고 최신인지 점검: 바뀔 문서 이름과 종료 상태 1, 점검 불가 2\n"
+    "  --check-update        R2 version.json 체크\n"
+    "  --for LIST            함께 생성할 에이전트 파일, 쉼표로: codex,gemini,cursor,copilot\n";
 
 std::string name_of(const auto& info) { return info.param.name; }
 
@@ -178,6 +180,15 @@ INSTANTIATE_TEST_SUITE_P(
                {"--target", "out/\xff\xfe"},
                "ko",
                {.lang = "ko", .target = "out/\xff\xfe"}},
+        RunRow{"ForTakesAListOfAgents",
+               {"--for", "copilot,codex,codex"},
+               "ko",
+               {.lang = "ko", .for_agents = "copilot,codex,codex"}},
+        // No option began with "--f" before --for came, so the shortest prefix is free.
+        RunRow{"ForByItsShortestPrefix",
+               {"--f=gemini,cursor"},
+               "ko",
+               {.lang = "ko", .for_agents = "gemini,cursor"}},
         RunRow{"TheSeparatorAloneIsNoArgument",
                {"--headless", "--"},
                "ko",
@@ -234,6 +245,18 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorRow{"AnInvalidChoiceComesBeforeStrays",
                  {"--bogus", "--platform", "x"},
                  "argument --platform: invalid choice: 'x' (choose from 'game', 'web', 'app')"},
+        ErrorRow{"UnknownAgent",
+                 {"--headless", "--for", "codex,claude"},
+                 "argument --for: invalid agent: 'claude' (choose from 'codex', 'gemini', "
+                 "'cursor', 'copilot')"},
+        ErrorRow{"AgentNamesAreCaseSensitive",
+                 {"--for=Codex"},
+                 "argument --for: invalid agent: 'Codex' (choose from 'codex', 'gemini', "
+                 "'cursor', 'copilot')"},
+        ErrorRow{"AnEmptyAgentName",
+                 {"--for", "codex,"},
+                 "argument --for: invalid agent: '' (choose from 'codex', 'gemini', 'cursor', "
+                 "'copilot')"},
         ErrorRow{"MissingValueAtTheEnd", {"--name"}, "argument --name: expected one argument"},
         ErrorRow{"MissingValueBeforeAnOption",
                  {"--name", "--headless"},

@@ -16,6 +16,7 @@
 #include <set>
 
 #include "compiler/json.h"
+#include "compiler/text.h"
 #include "tests/support/process.h"
 #include "tests/support/test_support.h"
 
@@ -101,7 +102,19 @@ struct CompareRow {
   int exit_status;
   // The output, from the documents the compared profile writes; empty: checked elsewhere.
   std::function<std::string(const std::map<std::string, std::string>& fresh)> expected;
+  // Whether the deny entries of the earlier profile are carried, with the one note on them.
+  bool carries_denies = false;
 };
+
+// The one line a run prints when the settings keep deny entries of another profile.
+bool is_kept_denies_note(const std::string& err) {
+  return err.starts_with("zpx-env: ") &&
+         err.find("settings.json: kept ") != std::string::npos &&
+         err.find(" that this profile does not produce: \"") != std::string::npos &&
+         (err.ends_with("by hand if they are not wanted\n") ||
+          err.ends_with("by hand if they are not wanted (its old text is in settings.json.bak)\n")) &&
+         std::count(err.begin(), err.end(), '\n') == 1;
+}
 
 void PrintTo(const CompareRow& row, std::ostream* out) { *out << row.name; }
 
@@ -136,7 +149,11 @@ TEST_P(CompareTest, PrintsTheComparisonAndWritesNothing) {
   const auto before = snapshot(dir.path());
   const ProgramRun run = zpx_env(Args{"--headless"} + row.profile + row.option, target);
   EXPECT_EQ(run.exit_status, row.exit_status) << run.err;
-  EXPECT_EQ(run.err, "");
+  if (row.carries_denies) {
+    EXPECT_TRUE(is_kept_denies_note(run.err)) << run.err;
+  } else {
+    EXPECT_EQ(run.err, "");
+  }
   if (row.expected) {
     EXPECT_EQ(run.out, row.expected(fresh(row.profile)));
   }
@@ -153,13 +170,14 @@ INSTANTIATE_TEST_SUITE_P(
                    0, all_added},
         CompareRow{"ShowDiffIntoACurrentTargetSaysSoAlone", kWebAccounts, kWebAccounts, kShowDiff,
                    0, [](const auto&) { return unchanged_lines(); }},
-        CompareRow{"ShowDiffAfterAProfileChange", kGame, kWebAccounts, kShowDiff, 0, {}},
+        CompareRow{"ShowDiffAfterAProfileChange", kGame, kWebAccounts, kShowDiff, 0, {}, true},
         CompareRow{"VerifyIntoAnEmptyTargetNamesAllThree", std::nullopt, kWebAccounts, kVerify, 1,
                    [](const auto&) { return "CLAUDE.md\n.claude/settings.json\nZPX_SETUP.md\n"; }},
         CompareRow{"VerifyOfACurrentTargetIsSilent", kWebAccounts, kWebAccounts, kVerify, 0,
                    [](const auto&) { return ""; }},
         CompareRow{"VerifyAfterAProfileChangeNamesAllThree", kGame, kWebAccounts, kVerify, 1,
-                   [](const auto&) { return "CLAUDE.md\n.claude/settings.json\nZPX_SETUP.md\n"; }},
+                   [](const auto&) { return "CLAUDE.md\n.claude/settings.json\nZPX_SETUP.md\n"; },
+                   true},
         // A new name changes the titles, not the permissions.
         CompareRow{"VerifyAfterARenameNamesOnlyTheTwoWithTheName", kGame,
                    kGame + Args{"--name", "Other"}, kVerify, 1,
@@ -170,12 +188,92 @@ INSTANTIATE_TEST_SUITE_P(
                    kShowDiff + kVerify, 1, all_added}),
     [](const auto& info) { return info.param.name; });
 
-// The diff of a profile change holds the rules and the deny entries that come and go, its
-// counts are its own lines, and GNU patch turns the old documents into the new ones with it.
+// The documents a run leaves in a copy of `project`.
+std::map<std::string, std::string> written_into_copy(const fs::path& project, const Args& profile) {
+  TempDir copy;
+  zpx::testing::copy_tree(project, copy / "p");
+  const ProgramRun run = zpx_env(Args{"--headless"} + profile, copy / "p");
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  std::map<std::string, std::string> documents;
+  for (const std::string& name : kDocuments) documents[name] = read_file(copy / "p" / name);
+  return documents;
+}
+
+// --verify tells a hook three things apart, as diff and cmp do: current (0), out of date (1)
+// and could not check (2).
+struct VerifyStatusRow {
+  std::string name;
+  std::function<void(const fs::path& target)> make;
+  Args option;
+  int exit_status;
+  std::string err;  // a part of standard error; empty: nothing on it
+};
+
+void PrintTo(const VerifyStatusRow& row, std::ostream* out) { *out << row.name; }
+
+class VerifyStatusTest : public ::testing::TestWithParam<VerifyStatusRow> {};
+
+TEST_P(VerifyStatusTest, TellsCurrentStaleAndUncheckedApart) {
+  const VerifyStatusRow& row = GetParam();
+  TempDir dir;
+  row.make(dir / "t");
+  const ProgramRun run = zpx_env(Args{"--headless"} + kGame + row.option, dir / "t");
+  EXPECT_EQ(run.exit_status, row.exit_status) << run.out << run.err;
+  if (row.err.empty()) {
+    EXPECT_EQ(run.err, "");
+  } else {
+    EXPECT_THAT(run.err, HasSubstr(row.err));
+  }
+}
+
+void written_for_the_game(const fs::path& target) {
+  ASSERT_EQ(zpx_env(Args{"--headless"} + kGame, target).exit_status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, VerifyStatusTest,
+    ::testing::Values(
+        VerifyStatusRow{"Current", written_for_the_game, kVerify, 0, ""},
+        VerifyStatusRow{"OutOfDate",
+                        [](const fs::path& target) {
+                          written_for_the_game(target);
+                          write_file(target / "ZPX_SETUP.md", "edited\n");
+                        },
+                        kVerify, 1, ""},
+        VerifyStatusRow{"TargetIsAFile",
+                        [](const fs::path& target) { write_file(target, "a file\n"); }, kVerify,
+                        2, "CLAUDE.md: "},
+        VerifyStatusRow{"DocumentIsNotUtf8",
+                        [](const fs::path& target) {
+                          written_for_the_game(target);
+                          write_file(target / "CLAUDE.md", "\xFF\n");
+                        },
+                        kVerify, 2, "CLAUDE.md: not valid UTF-8 text"},
+        VerifyStatusRow{"DocumentIsAFolder",
+                        [](const fs::path& target) {
+                          fs::create_directories(target / ".claude/settings.json");
+                        },
+                        kVerify, 2, "settings.json: is a folder"},
+        VerifyStatusRow{"WithTheDiffToo",
+                        [](const fs::path& target) {
+                          fs::create_directories(target / "ZPX_SETUP.md");
+                        },
+                        kShowDiff + kVerify, 2, "ZPX_SETUP.md: is a folder"},
+        // Without --verify a failure stays the failure of a run.
+        VerifyStatusRow{"TheDiffAloneFailsWithOne",
+                        [](const fs::path& target) {
+                          fs::create_directories(target / "ZPX_SETUP.md");
+                        },
+                        kShowDiff, 1, "ZPX_SETUP.md: is a folder"}),
+    [](const auto& info) { return info.param.name; });
+
+// The diff of a profile change holds the rules and the deny entries that come, its counts are
+// its own lines, and GNU patch turns the old documents into what a run writes with it.
 TEST(CompareTest, TheDiffOfAProfileChangeIsTheChangeItself) {
   TempDir dir;
   ASSERT_EQ(zpx_env(Args{"--headless"} + kGame, dir / "project").exit_status, 0);
-  const auto old_documents = fresh(kGame), new_documents = fresh(kWebAccounts);
+  const auto old_documents = fresh(kGame);
+  const auto new_documents = written_into_copy(dir / "project", kWebAccounts);
   const ProgramRun run = zpx_env(Args{"--headless", "--show-diff"} + kWebAccounts, dir / "project");
   ASSERT_EQ(run.exit_status, 0) << run.err;
 
@@ -211,13 +309,13 @@ TEST(CompareTest, TheDiffOfAProfileChangeIsTheChangeItself) {
       }
     }
   }
-  // A deny entry of accounts comes and one of the game goes, and so does the engine's header.
+  // A deny entry of accounts comes and the game's stay, and the engine's header changes.
   const auto any_with = [](const std::set<std::string>& lines, const std::string& part) {
     return std::any_of(lines.begin(), lines.end(),
                        [&part](const std::string& line) { return line.find(part) != line.npos; });
   };
   EXPECT_TRUE(any_with(plus, "\"Bash(firebase auth:export:*)\""));
-  EXPECT_TRUE(any_with(minus, "\"Edit(./Library/**)\""));
+  EXPECT_THAT(new_documents.at(".claude/settings.json"), HasSubstr("\"Edit(./Library/**)\""));
   EXPECT_TRUE(any_with(minus, "> ZPX 자동 생성 (engine=unity, ptype=game, 규칙 "));
   EXPECT_TRUE(any_with(plus, "> ZPX 자동 생성 (engine=web, ptype=web, 규칙 "));
 
@@ -255,7 +353,7 @@ TEST(KeptEditsCliTest, TheUsersSettingsSurviveARegenerationWithTheGeneratedDenie
 
   const ProgramRun diff = zpx_env(Args{"--headless", "--show-diff"} + kWebAccounts, target);
   ASSERT_EQ(diff.exit_status, 0) << diff.err;
-  // Members of the user's stay where they are; their deny entry moves behind the generated ones.
+  // Members of the user's stay where they are; their deny entries move behind the generated ones.
   for (const char* users : {"opus", "FOO", "npm run lint", "acceptEdits", "fmt"}) {
     for (const std::string& line : zpx::testing::lines_of(diff.out)) {
       if (line.starts_with("-")) {
@@ -263,18 +361,21 @@ TEST(KeptEditsCliTest, TheUsersSettingsSurviveARegenerationWithTheGeneratedDenie
       }
     }
   }
-
-  EXPECT_THAT(diff.out, HasSubstr("\n-      \"Bash(kubectl delete:*)\",\n"));
-  EXPECT_THAT(diff.out, HasSubstr("\n+      \"Bash(kubectl delete:*)\"\n"));
+  EXPECT_THAT(diff.out, HasSubstr("\n+      \"Bash(firebase auth:export:*)\",\n"));
 
   const ProgramRun run = zpx_env(Args{"--headless"} + kWebAccounts, target);
   ASSERT_EQ(run.exit_status, 0) << run.err;
-  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(is_kept_denies_note(run.err)) << run.err;
   const json kept = json::parse(read_file(target / ".claude/settings.json"));
   const json user = json::parse(edited);
   json expected = user;
   json denies = json::parse(fresh(kWebAccounts).at(".claude/settings.json"))["permissions"]["deny"];
-  denies.push_back("Bash(kubectl delete:*)");
+  const json generated = denies;
+  for (const json& entry : user["permissions"]["deny"]) {
+    if (std::find(generated.begin(), generated.end(), entry) == generated.end()) {
+      denies.push_back(entry);
+    }
+  }
   expected["permissions"]["deny"] = denies;
   EXPECT_EQ(kept, expected) << kept.dump(2);  // order-sensitive: members keep their places
   EXPECT_EQ(read_file(target / ".claude/settings.json.bak"), edited);
@@ -282,6 +383,76 @@ TEST(KeptEditsCliTest, TheUsersSettingsSurviveARegenerationWithTheGeneratedDenie
   const ProgramRun verify = zpx_env(Args{"--headless", "--verify"} + kWebAccounts, target);
   EXPECT_EQ(verify.exit_status, 0) << verify.out;
   EXPECT_EQ(verify.out, "");
+}
+
+// Deny entries protect the user: a run never takes one away, also when the program writes it
+// for another profile, and it names those it carries.
+TEST(KeptEditsCliTest, NoDenyEntryIsEverRemoved) {
+  TempDir dir;
+  const fs::path target = dir / "k2";
+  const json users = {"Bash(terraform destroy:*)", "Bash(npm publish:*)", "Read(./.env)",
+                      "Bash(my-own-danger:*)"};
+  write_file(target / ".claude/settings.json",
+             json{{"permissions", {{"deny", users}}}}.dump(2) + "\n");
+  const ProgramRun run = zpx_env(Args{"--headless"} + kGame, target);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  const json generated =
+      json::parse(fresh(kGame).at(".claude/settings.json"))["permissions"]["deny"];
+  json expected = generated;
+  std::vector<std::string> programs;
+  for (const json& entry : users) {
+    if (std::find(generated.begin(), generated.end(), entry) != generated.end()) continue;
+    expected.push_back(entry);
+    if (entry != "Bash(my-own-danger:*)") programs.push_back(entry.dump());
+  }
+  ASSERT_GE(programs.size(), 2u);
+  EXPECT_EQ(json::parse(read_file(target / ".claude/settings.json"))["permissions"]["deny"],
+            expected);
+  EXPECT_EQ(run.err, "zpx-env: " + (target / ".claude" / "settings.json").string() + ": kept " +
+                         std::to_string(programs.size()) +
+                         " deny entries that this profile does not produce: " +
+                         zpx::join(programs, ", ") +
+                         "; remove them by hand if they are not wanted (its old text is in "
+                         "settings.json.bak)\n");
+  // Kept so, the folder is current, and the note comes again while they stay.
+  const ProgramRun verify = zpx_env(Args{"--headless", "--verify"} + kGame, target);
+  EXPECT_EQ(verify.exit_status, 0) << verify.out;
+  EXPECT_TRUE(is_kept_denies_note(verify.err)) << verify.err;
+}
+
+// A backup is the old file, whatever its line ends: CR LF, a lone CR, no line end at the end.
+TEST(KeptEditsCliTest, TheBackupsAreTheOldFilesByteForByte) {
+  TempDir dir;
+  const fs::path target = dir / "project";
+  const std::map<std::string, std::string> old = {
+      {"CLAUDE.md", "# 옛 규칙\r\n\r\n- 하나\r- 둘"},
+      {".claude/settings.json", "{\r\n  \"model\": \"opus\"\r\n}\r\n"},
+      {"ZPX_SETUP.md", "\xEF\xBB\xBF# 옛 셋업\r\n"}};
+  for (const auto& [name, bytes] : old) write_file(target / name, bytes);
+  const ProgramRun run = zpx_env(Args{"--headless"} + kGame, target);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  for (const auto& [name, bytes] : old) {
+    EXPECT_EQ(read_file(target / (name + ".bak")), bytes) << name;
+  }
+}
+
+// The user's numbers and escapes come back as written, and the next run finds them current.
+TEST(KeptEditsCliTest, KeptValuesAreNotReinterpreted) {
+  TempDir dir;
+  const fs::path target = dir / "project";
+  const std::string members =
+      R"("a": 1e400, "b": NaN, "c": 1e-400, "d": 12345678901234567890123, )"
+      R"("e": 123456789012345678901234567890, "f": "\ud800")";
+  write_file(target / ".claude/settings.json", "{" + members + "}\n");
+  const ProgramRun run = zpx_env(Args{"--headless"} + kGame, target);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  const std::string kept = read_file(target / ".claude/settings.json");
+  EXPECT_TRUE(kept.starts_with(
+      "{\n  \"a\": 1e400,\n  \"b\": NaN,\n  \"c\": 1e-400,\n  \"d\": 12345678901234567890123,\n"
+      "  \"e\": 123456789012345678901234567890,\n  \"f\": \"\\ud800\",\n  \"permissions\": {\n"))
+      << kept;
+  const ProgramRun verify = zpx_env(Args{"--headless", "--verify"} + kGame, target);
+  EXPECT_EQ(verify.exit_status, 0) << verify.out << verify.err;
 }
 
 TEST(KeptEditsCliTest, ABrokenSettingsFileIsReplacedWithAWarning) {
@@ -319,12 +490,60 @@ TEST(KeptEditsCliTest, TwoKeptBlocksFollowTheNewRulesOfAnotherProfile) {
 
   const ProgramRun run = zpx_env(Args{"--headless"} + kWebAccounts, target);
   ASSERT_EQ(run.exit_status, 0) << run.err;
-  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(is_kept_denies_note(run.err)) << run.err;
   EXPECT_EQ(read_file(target / "CLAUDE.md"),
             fresh(kWebAccounts).at("CLAUDE.md") + "\n" + kFirstBlock + "\n" + kSecondBlock);
   EXPECT_EQ(read_file(target / "CLAUDE.md.bak"), claude);
   const ProgramRun verify = zpx_env(Args{"--headless", "--verify"} + kWebAccounts, target);
   EXPECT_EQ(verify.exit_status, 0) << verify.out;
+}
+
+// The README's own example pasted into a block, markers typed without spaces or in capitals, and
+// a file saved with a byte-order mark: every line of every block comes through.
+TEST(KeptEditsCliTest, KeptBlocksLoseNoLine) {
+  TempDir dir;
+  const fs::path target = dir / "project";
+  const std::vector<std::string> blocks = {
+      "<!-- zpx:keep -->\n- first\n<!-- /zpx:keep -->\n",
+      "<!-- zpx:keep -->\nExample:\n```markdown\n<!-- zpx:keep -->\n- Releases go out on "
+      "Tuesdays only.\n<!-- /zpx:keep -->\n```\n- after the example\n<!-- /zpx:keep -->\n",
+      "<!--zpx:keep-->\n- compact\n<!--/zpx:keep-->\n",
+      "<!-- ZPX:KEEP -->\n- capitals\n<!-- /ZPX:KEEP -->\n"};
+  write_file(target / "CLAUDE.md", "\xEF\xBB\xBF" + blocks[0] + "# 옛 문서\n" + blocks[1] +
+                                       "옛 줄\n" + blocks[2] + blocks[3]);
+  const ProgramRun run = zpx_env(Args{"--headless"} + kGame, target);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  std::string expected = fresh(kGame).at("CLAUDE.md");
+  for (const std::string& block : blocks) expected += "\n" + block;
+  EXPECT_EQ(read_file(target / "CLAUDE.md"), expected);
+  const ProgramRun verify = zpx_env(Args{"--headless", "--verify"} + kGame, target);
+  EXPECT_EQ(verify.exit_status, 0) << verify.out << verify.err;
+}
+
+// What a marker keeps nothing of is named, in one note each.
+TEST(KeptEditsCliTest, MarkersThatKeepNothingAreNamed) {
+  TempDir dir;
+  const fs::path target = dir / "project";
+  write_file(target / "CLAUDE.md",
+             "# 옛 문서\n<!-- /zpx:keep -->\n<!-- zpx:keep -->\n<!-- zpx:keep -->\n- a\n"
+             "<!-- /zpx:keep -->\n```\n<!-- zpx:keep -->\n- b\n<!-- /zpx:keep -->\n");
+  const ProgramRun run = zpx_env(Args{"--headless"} + kGame, target);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  const std::string at = "zpx-env: " + (target / "CLAUDE.md").string() + ": ";
+  const std::string backup = " (its old text is in CLAUDE.md.bak)\n";
+  EXPECT_EQ(run.err,
+            at + "line 2 holds <!-- /zpx:keep --> outside any kept block, so it is not kept" +
+                backup + at +
+                "line 4 holds <!-- zpx:keep --> inside the kept block that line 3 opens; it is "
+                "kept as a line of that block" +
+                backup + at +
+                "line 7 opens a code fence that nothing closes, so the keep markers after it "
+                "(lines 8, 10) are text and keep nothing" +
+                backup);
+  EXPECT_EQ(read_file(target / "CLAUDE.md"),
+            fresh(kGame).at("CLAUDE.md") +
+                "\n<!-- zpx:keep -->\n<!-- zpx:keep -->\n- a\n<!-- /zpx:keep -->\n");
 }
 
 TEST(KeptEditsCliTest, AnUnclosedMarkerKeepsNothingAndWarns) {
@@ -382,6 +601,23 @@ std::vector<ExampleRow> example_rows() {
   return rows;
 }
 
+// The settings `to` with the deny entries of `from` that it lacks after its own, in the layout
+// the program writes.
+std::string carried_denies(const std::string& from, const std::string& to) {
+  json document = json::parse(to);
+  json& denies = document["permissions"]["deny"];
+  const json generated = denies;
+  bool carried = false;
+  const json old_document = json::parse(from);
+  for (const json& entry : old_document["permissions"]["deny"]) {
+    if (std::find(generated.begin(), generated.end(), entry) == generated.end()) {
+      denies.push_back(entry);
+      carried = true;
+    }
+  }
+  return carried ? document.dump(2) + "\n" : to;
+}
+
 class ExampleRegenerationTest : public ::testing::TestWithParam<ExampleRow> {};
 
 TEST_P(ExampleRegenerationTest, GivesTheExampleByteForByte) {
@@ -392,9 +628,18 @@ TEST_P(ExampleRegenerationTest, GivesTheExampleByteForByte) {
   EXPECT_EQ(verify.exit_status, row.from == row.to ? 0 : 1) << verify.out << verify.err;
   const ProgramRun run = zpx_env(Args{"--headless"} + row.args, dir / "project");
   ASSERT_EQ(run.exit_status, 0) << run.err;
-  EXPECT_EQ(run.err, "");
+  // After another profile its deny entries stay, behind the new ones, with a note.
+  const std::string settings = carried_denies(read_file(kExamples / row.from / ".claude/settings.json"),
+                                              read_file(kExamples / row.to / ".claude/settings.json"));
+  if (settings == read_file(kExamples / row.to / ".claude/settings.json")) {
+    EXPECT_EQ(run.err, "");
+  } else {
+    EXPECT_TRUE(is_kept_denies_note(run.err)) << run.err;
+  }
   for (const std::string& name : kDocuments) {
-    EXPECT_TRUE(read_file(dir / "project" / name) == read_file(kExamples / row.to / name)) << name;
+    const std::string expected =
+        name == ".claude/settings.json" ? settings : read_file(kExamples / row.to / name);
+    EXPECT_TRUE(read_file(dir / "project" / name) == expected) << name;
     EXPECT_TRUE(read_file(dir / "project" / (name + ".bak")) ==
                 read_file(kExamples / row.from / name))
         << name << ".bak";
@@ -469,6 +714,37 @@ TEST(ColourTest, RedAndGreenOnlyOnATerminalWithoutNoColor) {
   const ProgramRun piped = zpx_env(args);
   EXPECT_TRUE(holds(piped.out, "\n-> ZPX 자동 생성 (engine=unity"));
   EXPECT_FALSE(holds(piped.out, "\x1b["));
+}
+
+// A document's control characters steer no terminal: shown in caret notation there, kept as
+// they are through a pipe, so that patch still applies the diff.
+TEST(ColourTest, ADocumentsControlsAreShownOnATerminalAndKeptThroughAPipe) {
+  TempDir dir;
+  const fs::path target = dir / "t";
+  ASSERT_EQ(zpx_env(Args{"--headless"} + kGame, target).exit_status, 0);
+  const std::string hostile = "\x1b]0;PWNED\x07\x1b[2J\x1b]52;c;ZWNobyBoaQ==\x07x\tx\x7f\xc2\x9b" "1m\n";
+  write_file(target / "CLAUDE.md", read_file(target / "CLAUDE.md") + hostile);
+  const Args args = Args{"--headless", "--show-diff", "--target", target.string()} + kGame;
+  for (const std::optional<std::string>& no_color : {std::optional<std::string>("1"),
+                                                     std::optional<std::string>()}) {
+    const std::string shown = on_a_terminal(args, no_color);
+    EXPECT_TRUE(shown.find("-^[]0;PWNED^G^[[2J^[]52;c;ZWNobyBoaQ==^Gx\tx^?M-^[1m") !=
+                std::string::npos)
+        << shown;
+    EXPECT_EQ(shown.find('\x07'), std::string::npos);
+    EXPECT_EQ(shown.find("\x1b]"), std::string::npos);
+    EXPECT_EQ(shown.find("\xc2\x9b"), std::string::npos);
+  }
+  const ProgramRun piped = zpx_env(args);
+  ASSERT_EQ(piped.exit_status, 0) << piped.err;
+  EXPECT_NE(piped.out.find("\n-" + hostile), std::string::npos);
+  write_file(dir / "change.diff", piped.out.substr(0, piped.out.find("\nCLAUDE.md: ") + 1));
+  zpx::testing::ProgramOptions options;
+  options.cwd = target;
+  const ProgramRun patched = zpx::testing::run_program(
+      "/usr/bin/patch", {"-p1", "--quiet", "-i", (dir / "change.diff").string()}, options);
+  ASSERT_EQ(patched.exit_status, 0) << patched.out << patched.err;
+  EXPECT_EQ(read_file(target / "CLAUDE.md"), fresh(kGame).at("CLAUDE.md"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The packaged program's window branch from outside: its crash guard, its start without a
-// display, its headless run without the Qt module, and closing it during an analysis.
+// display, its headless run without the Qt module, closing it during an analysis, a running
+// copy while an update replaces its folder, and the report of a failed install.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <map>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include "tests/support/process.h"
 #include "tests/support/test_support.h"
 #include "tests/support/xvfb.h"
+#include "update/update_script.h"
 
 extern char** environ;
 
@@ -216,11 +219,33 @@ TEST(WindowTest, ClosingDuringAnAnalysisEndsAtOnceWithZeroAndLeavesNoTool) {
   EXPECT_FALSE(testing::process_alive(grandchild));
 }
 
+// Presses Generate: at the footer's right end, above the outer frame's 14-pixel margin at the
+// bottom of the window, whose height follows its fonts.
+void click_generate(const std::string& display) {
+  testing::ProgramOptions o;
+  o.env["DISPLAY"] = display;
+  const std::string shell =
+      testing::run_program("/usr/bin/xdotool",
+                           {"search", "--name", "^OstrelTolbrin$", "getwindowgeometry", "--shell"},
+                           o)
+          .out;
+  std::map<std::string, int> at;
+  for (const std::string& line : testing::lines_of(shell)) {
+    const auto eq = line.find('=');
+    if (eq != std::string::npos) at[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
+  }
+  ASSERT_GT(at["HEIGHT"], 0) << shell;
+  testing::run_program("/usr/bin/xdotool",
+                       {"mousemove", std::to_string(at["X"] + 840),
+                        std::to_string(at["Y"] + at["HEIGHT"] - 32), "click", "1"},
+                       o);
+}
+
 TEST(WindowTest, AFailingActionIsToldOnStandardErrorAndTheWindowGoesOn) {
   testing::Xvfb x;
   TempDir dir;
   testing::FakeTools none(testing::kNoTools);
-  // A file where the settings folder belongs: Generate writes CLAUDE.md, then fails.
+  // A file where the settings folder belongs: Generate fails and writes nothing.
   testing::write_file(dir / "t" / ".claude", "not a folder");
   const pid_t pid = start(kPackage / "zpx-env", {{"DISPLAY", x.display()}}, dir / "err");
   ASSERT_TRUE(wait_for_title(x.display(), "OstrelTolbrin")) << testing::read_file(dir / "err");
@@ -230,14 +255,14 @@ TEST(WindowTest, AFailingActionIsToldOnStandardErrorAndTheWindowGoesOn) {
   testing::run_program("/usr/bin/xdotool", {"key", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab"},
                        o);
   testing::run_program("/usr/bin/xdotool", {"type", "--delay", "0", (dir / "t").string()}, o);
-  // Generate sits at the footer's right end, above the outer frame's 14-pixel margin.
-  testing::run_program("/usr/bin/xdotool", {"mousemove", "840", "848", "click", "1"}, o);
+  click_generate(x.display());
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!fs::exists(dir / "t" / "CLAUDE.md") && std::chrono::steady_clock::now() < give_up) {
+  while (testing::read_file(dir / "err").find("zpx-env: ") == std::string::npos &&
+         std::chrono::steady_clock::now() < give_up) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_TRUE(fs::exists(dir / "t" / "CLAUDE.md"));
+  EXPECT_FALSE(fs::exists(dir / "t" / "CLAUDE.md"));
   EXPECT_NE(testing::read_file(dir / "err").find("zpx-env: "), std::string::npos)
       << testing::read_file(dir / "err");
   EXPECT_NE(testing::read_file(dir / "err").find(".claude"), std::string::npos);
@@ -245,6 +270,103 @@ TEST(WindowTest, AFailingActionIsToldOnStandardErrorAndTheWindowGoesOn) {
   EXPECT_EQ(titles(x.display()), std::vector<std::string>{"OstrelTolbrin"});
   close_window(x.display(), "OstrelTolbrin");
   EXPECT_EQ(wait_exit(pid, 5), 0);
+}
+
+// Types the target folder and presses Generate, as in the test above; true once CLAUDE.md is
+// there.
+bool generate_into(const std::string& display, const fs::path& target) {
+  testing::ProgramOptions o;
+  o.env["DISPLAY"] = display;
+  testing::run_program("/usr/bin/xdotool", {"key", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab"},
+                       o);
+  testing::run_program("/usr/bin/xdotool", {"type", "--delay", "0", target.string()}, o);
+  click_generate(display);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!fs::exists(target / "ZPX_SETUP.md") && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return fs::exists(target / "ZPX_SETUP.md");
+}
+
+bool wait_for_one_title(const std::string& display, const std::vector<std::string>& wanted,
+                        std::string& found) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < give_up) {
+    for (const std::string& t : titles(display)) {
+      for (const std::string& w : wanted) {
+        if (t == w) {
+          found = t;
+          return true;
+        }
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+// A second copy of the program runs from the folder that an update replaces, with a package of
+// the very same bytes: the module it has loaded is replaced under it, and it must go on.
+TEST(WindowTest, ARunningCopyKeepsWorkingWhileAnUpdateReplacesItsFolder) {
+  testing::Xvfb x;
+  TempDir dir;
+  testing::FakeTools none(testing::kNoTools);
+  const fs::path program = copy_package(dir);
+  const fs::path work = dir / "zpx-update-test";
+  const fs::path new_folder = work / "extract" / "ZPX-env";
+  fs::create_directories(new_folder.parent_path());
+  testing::copy_tree(kPackage, new_folder);
+  const pid_t pid = start(program / "zpx-env", {{"DISPLAY", x.display()}}, dir / "err");
+  ASSERT_TRUE(wait_for_title(x.display(), "OstrelTolbrin")) << testing::read_file(dir / "err");
+
+  const fs::path script = work / update::update_script_name();
+  testing::write_file(script, update::update_script(new_folder, program, "zpx-env", work));
+  // The program the script starts at its end finds no display and ends.
+  testing::ProgramOptions o;
+  o.env["DISPLAY"] = std::nullopt;
+  o.env["TMPDIR"] = dir.path().string();
+  o.env["PATH"] = "/usr/bin:/bin";
+  const testing::ProgramRun swap = testing::run_program("/bin/sh", {script.string()}, o);
+  ASSERT_EQ(swap.exit_status, 0) << swap.err;
+  ASSERT_FALSE(fs::exists(work)) << "the script did not finish";
+
+  fs::create_directories(dir / "t");
+  EXPECT_TRUE(generate_into(x.display(), dir / "t")) << testing::read_file(dir / "err");
+  std::string done;
+  EXPECT_TRUE(wait_for_one_title(x.display(), {"완료", "Done"}, done)) << "no dialog of the end";
+  if (!done.empty()) close_window(x.display(), done);
+  close_window(x.display(), "OstrelTolbrin");
+  EXPECT_EQ(wait_exit(pid, 5), 0) << "the running copy did not survive the swap: "
+                                  << testing::read_file(dir / "err");
+}
+
+// What a failed update script leaves in its private update folder: the program it starts
+// again tells it once.
+TEST(WindowTest, TheReportOfAFailedInstallIsShownOnceAtTheNextStart) {
+  testing::Xvfb x;
+  TempDir dir;
+  testing::FakeTools none(testing::kNoTools);
+  const fs::path left = dir / "zpx-update-Ab12Cd";
+  testing::write_file(left / update::INSTALL_REPORT,
+                      "cp: cannot create 'scripts/x': Permission denied\n");
+  fs::permissions(left, fs::perms::owner_all, fs::perm_options::replace);
+  const std::vector<std::pair<std::string, std::string>> env = {{"DISPLAY", x.display()},
+                                                                {"TMPDIR", dir.path().string()}};
+  const pid_t pid = start(kPackage / "zpx-env", env, dir / "err");
+  std::string dialog;
+  ASSERT_TRUE(wait_for_one_title(x.display(), {"업데이트 실패", "Update failed"}, dialog))
+      << testing::read_file(dir / "err");
+  EXPECT_FALSE(fs::exists(left)) << "the report stays for another start";
+  close_window(x.display(), dialog);
+  close_window(x.display(), "OstrelTolbrin");
+  EXPECT_EQ(wait_exit(pid, 5), 0);
+
+  const pid_t again = start(kPackage / "zpx-env", env, dir / "err2");
+  ASSERT_TRUE(wait_for_title(x.display(), "OstrelTolbrin")) << testing::read_file(dir / "err2");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(titles(x.display()), std::vector<std::string>{"OstrelTolbrin"});
+  close_window(x.display(), "OstrelTolbrin");
+  EXPECT_EQ(wait_exit(again, 5), 0);
 }
 
 }  // namespace

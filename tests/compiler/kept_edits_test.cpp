@@ -32,7 +32,7 @@ const std::string kEdited =
     " \"hooks\": {\"Stop\": [{\"hooks\": []}]}}\n";
 const std::string kEditedRegenerated =
     R"~({"model":"opus","env":{"K":"v"},"permissions":{"allow":["Bash(npm test:*)"],)~"
-    R"~("deny":["C","A","Read(./secrets/**)","Bash(curl:*)"],"defaultMode":"plan"},)~"
+    R"~("deny":["C","A","Read(./secrets/**)","B","Bash(curl:*)"],"defaultMode":"plan"},)~"
     R"~("hooks":{"Stop":[{"hooks":[]}]}})~";
 
 struct SettingsRow {
@@ -40,10 +40,25 @@ struct SettingsRow {
   std::string current;    // the text in the target
   std::string generated;  // compact JSON, or "{}"
   std::string expected;   // compact JSON: the settings the target gets
-  std::string note;       // a part of the note, or empty for none
+  std::string note;       // a part of the notes, or empty for none
 };
 
 void PrintTo(const SettingsRow& row, std::ostream* out) { *out << row.name; }
+
+std::string english(const std::vector<EditNote>& notes) {
+  std::string text;
+  for (const EditNote& note : notes) text += note.en + "\n";
+  return text;
+}
+
+// The note on the program's entries of other profiles comes again on every run that keeps them.
+std::vector<EditNote> repeating(const std::vector<EditNote>& notes) {
+  std::vector<EditNote> kept;
+  for (const EditNote& note : notes) {
+    if (note.en.starts_with("kept ")) kept.push_back(note);
+  }
+  return kept;
+}
 
 class KeptSettingsTest : public ::testing::TestWithParam<SettingsRow> {};
 
@@ -53,37 +68,46 @@ TEST_P(KeptSettingsTest, KeepsTheUsersMembersAndTheirDenies) {
   const KeptText kept = kept_settings(row.current, generated, shipped);
   EXPECT_EQ(kept.text, settings(row.expected));
   if (row.note.empty()) {
-    EXPECT_EQ(kept.note, std::nullopt);
+    EXPECT_THAT(kept.notes, ::testing::IsEmpty());
   } else {
-    EXPECT_THAT(kept.note.value_or("(no note)"), HasSubstr(row.note));
+    EXPECT_THAT(english(kept.notes), HasSubstr(row.note));
   }
   // What a regeneration leaves is what the next one finds: it must stay as it is.
   const KeptText again = kept_settings(kept.text, generated, shipped);
   EXPECT_EQ(again.text, kept.text);
-  EXPECT_EQ(again.note, std::nullopt);
+  EXPECT_EQ(again.notes, repeating(kept.notes));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, KeptSettingsTest,
     ::testing::Values(
-        SettingsRow{"AnotherProfilesFileBecomesTheNewOne",
+        SettingsRow{"AnotherProfilesEntriesFollowTheNewOnesNamedInANote",
                     settings(R"~({"permissions":{"deny":["A","B"]}})~"),
                     R"~({"permissions":{"deny":["C","A"]}})~",
-                    R"~({"permissions":{"deny":["C","A"]}})~", ""},
+                    R"~({"permissions":{"deny":["C","A","B"]}})~",
+                    "kept 1 deny entry that this profile does not produce: \"B\"; remove it by "
+                    "hand if it is not wanted"},
         SettingsRow{"UsersMembersStayInTheirPlacesAndTheirDeniesFollowTheGenerated", kEdited,
-                    R"~({"permissions":{"deny":["C","A"]}})~", kEditedRegenerated, ""},
+                    R"~({"permissions":{"deny":["C","A"]}})~", kEditedRegenerated,
+                    "kept 1 deny entry that this profile does not produce: \"B\";"},
+        SettingsRow{"OnlyTheProgramsEntriesAreNamed",
+                    R"~({"permissions":{"deny":["X","B","Y","C"]}})~",
+                    R"~({"permissions":{"deny":["A"]}})~",
+                    R"~({"permissions":{"deny":["A","X","B","Y","C"]}})~",
+                    "kept 2 deny entries that this profile does not produce: \"B\", \"C\"; "
+                    "remove them by hand if they are not wanted\n"},
         SettingsRow{"AFileWithoutPermissionsGetsThemAtItsEnd", R"~({"model":"opus"})~",
                     R"~({"permissions":{"deny":["A"]}})~",
                     R"~({"model":"opus","permissions":{"deny":["A"]}})~", ""},
-        SettingsRow{"NothingDeniedTakesAwayADenyListThatWasAllThePermissionsHeld",
+        SettingsRow{"NothingDeniedStillKeepsEveryDenyEntry",
                     R"~({"model":"opus","permissions":{"deny":["A","B"]}})~", "{}",
-                    R"~({"model":"opus"})~", ""},
+                    R"~({"model":"opus","permissions":{"deny":["A","B"]}})~", "\"A\", \"B\""},
         SettingsRow{"NothingDeniedLeavesThePermissionsUsersOwnMembers",
-                    R"~({"permissions":{"deny":["A"],"allow":["X"]}})~", "{}",
-                    R"~({"permissions":{"allow":["X"]}})~", ""},
-        SettingsRow{"NothingDeniedStillKeepsTheUsersDenies",
-                    R"~({"permissions":{"deny":["A","X"]}})~", "{}",
-                    R"~({"permissions":{"deny":["X"]}})~", ""},
+                    R"~({"permissions":{"deny":["X"],"allow":["Y"]}})~", "{}",
+                    R"~({"permissions":{"deny":["X"],"allow":["Y"]}})~", ""},
+        SettingsRow{"NothingDeniedTakesAwayAnEmptyDenyList",
+                    R"~({"permissions":{"deny":[],"allow":["Y"]}})~", "{}",
+                    R"~({"permissions":{"allow":["Y"]}})~", ""},
         SettingsRow{"AnEmptyPermissionsObjectOfTheUserStays", R"~({"permissions":{}})~", "{}",
                     R"~({"permissions":{}})~", ""},
         SettingsRow{"EntriesThatAreNoTextAreTheUsers",
@@ -99,9 +123,9 @@ INSTANTIATE_TEST_SUITE_P(
                     R"~({"permissions":{"deny":["A"]}})~",
                     R"~({"model":"b","env":{},"permissions":{"deny":["A"]}})~", ""},
         SettingsRow{"AByteOrderMarkIsNoEdit",
-                    "\xEF\xBB\xBF" + settings(R"~({"permissions":{"deny":["B"]}})~"),
-                    R"~({"permissions":{"deny":["A"]}})~", R"~({"permissions":{"deny":["A"]}})~",
-                    ""},
+                    "\xEF\xBB\xBF" + settings(R"~({"permissions":{"deny":["X"]}})~"),
+                    R"~({"permissions":{"deny":["A"]}})~",
+                    R"~({"permissions":{"deny":["A","X"]}})~", ""},
         SettingsRow{"BrokenJsonIsReplacedWhole", "{\"model\": \"opus\",\n",
                     R"~({"permissions":{"deny":["A"]}})~", R"~({"permissions":{"deny":["A"]}})~",
                     "is not valid JSON (line 2, column 1: "},
@@ -125,9 +149,31 @@ TEST(KeptSettingsTest, AnUneditedFileGivesTheGeneratedTextByteForByte) {
   // Written by hand in another layout, yet holding only what the program writes.
   const std::string generated =
       "{\n  \"permissions\": {\n    \"deny\": [\n      \"A\"\n    ]\n  }\n}\n";
-  EXPECT_EQ(kept_settings(R"~({"permissions": {"deny": ["B"]}})~", generated, shipped).text,
+  EXPECT_EQ(kept_settings(R"~({"permissions": {"deny": ["A"]}})~", generated, shipped).text,
             generated);
-  EXPECT_EQ(kept_settings(R"~({"permissions": {"deny": ["A"]}})~", "{}\n", shipped).text, "{}\n");
+  EXPECT_EQ(kept_settings("{ }", "{}\n", shipped).text, "{}\n");
+}
+
+// Nothing the program does not own is read and written again: numbers keep their text, lone
+// surrogate escapes stay escapes, in values, in lists and in member names.
+TEST(KeptSettingsTest, KeptValuesComeBackAsTheUserWroteThem) {
+  const std::string current =
+      R"({"big": 1e400, "nan": NaN, "tiny": 1e-400, "long": 12345678901234567890123,)"
+      R"( "digits": 123456789012345678901234567890, "surrogate": "\ud800", "half": 1.50,)"
+      R"( "zero": -0, "E": 1E+2, "list": [-Infinity, "a\udc00b", 7], "\udfffname": 1,)"
+      R"( "permissions": {"deny": ["A", 1e999]}})";
+  const KeptText kept =
+      kept_settings(current, settings(R"~({"permissions":{"deny":["A"]}})~"), shipped);
+  EXPECT_EQ(kept.text,
+            "{\n  \"big\": 1e400,\n  \"nan\": NaN,\n  \"tiny\": 1e-400,\n"
+            "  \"long\": 12345678901234567890123,\n  \"digits\": 123456789012345678901234567890,\n"
+            "  \"surrogate\": \"\\ud800\",\n  \"half\": 1.50,\n  \"zero\": -0,\n  \"E\": 1E+2,\n"
+            "  \"list\": [\n    -Infinity,\n    \"a\\udc00b\",\n    7\n  ],\n"
+            "  \"\\udfffname\": 1,\n  \"permissions\": {\n    \"deny\": [\n      \"A\",\n"
+            "      1e999\n    ]\n  }\n}\n");
+  EXPECT_THAT(kept.notes, ::testing::IsEmpty());
+  EXPECT_EQ(kept_settings(kept.text, settings(R"~({"permissions":{"deny":["A"]}})~"), shipped).text,
+            kept.text);
 }
 
 TEST(KeptSettingsTest, TheCatalogueIsAskedOnlyAboutEntriesTheNewSettingsLack) {
@@ -149,7 +195,9 @@ struct NotesRow {
   std::string name;
   std::string current;
   std::string kept;  // what follows the generated text
-  std::string note;  // a part of the note, or empty for none
+  std::string note;  // a part of the notes, or empty for none
+  // Notes that a run on the kept text gives again, for what it keeps as it was.
+  std::size_t repeated = 0;
 };
 
 void PrintTo(const NotesRow& row, std::ostream* out) { *out << row.name; }
@@ -163,13 +211,13 @@ TEST_P(KeptNotesTest, CarriesTheKeptBlocksToTheEnd) {
   const KeptText kept = kept_notes(row.current, kGenerated);
   EXPECT_EQ(kept.text, std::string(kGenerated) + row.kept);
   if (row.note.empty()) {
-    EXPECT_EQ(kept.note, std::nullopt);
+    EXPECT_THAT(kept.notes, ::testing::IsEmpty());
   } else {
-    EXPECT_THAT(kept.note.value_or("(no note)"), HasSubstr(row.note));
+    EXPECT_THAT(english(kept.notes), HasSubstr(row.note));
   }
   const KeptText again = kept_notes(kept.text, kGenerated);
   EXPECT_EQ(again.text, kept.text);
-  EXPECT_EQ(again.note, std::nullopt);
+  EXPECT_EQ(again.notes.size(), row.repeated) << english(again.notes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -185,17 +233,55 @@ INSTANTIATE_TEST_SUITE_P(
         NotesRow{"MarkersWithWhiteSpaceAroundThemCountAndStayAsWritten",
                  "  <!-- zpx:keep -->\t\nnote\n<!-- /zpx:keep -->  \n",
                  "\n  <!-- zpx:keep -->\t\nnote\n<!-- /zpx:keep -->  \n", ""},
-        NotesRow{"AnOpeningMarkerInsideABlockIsPartOfIt",
+        NotesRow{"AnOpeningMarkerInsideABlockIsPartOfItAndNamed",
                  "<!-- zpx:keep -->\n<!-- zpx:keep -->\nnote\n<!-- /zpx:keep -->\n",
-                 "\n<!-- zpx:keep -->\n<!-- zpx:keep -->\nnote\n<!-- /zpx:keep -->\n", ""},
+                 "\n<!-- zpx:keep -->\n<!-- zpx:keep -->\nnote\n<!-- /zpx:keep -->\n",
+                 "line 2 holds <!-- zpx:keep --> inside the kept block that line 1 opens; it is "
+                 "kept as a line of that block",
+                 1},
         NotesRow{"ALastLineWithoutItsLineFeedGetsOne",
                  "<!-- zpx:keep -->\nnote\n<!-- /zpx:keep -->",
                  "\n<!-- zpx:keep -->\nnote\n<!-- /zpx:keep -->\n", ""},
         NotesRow{"AMarkerWithinALineIsNoMarker",
-                 "see <!-- zpx:keep -->\nnote\n<!-- /zpx:keep -->\n", "", ""},
-        NotesRow{"AClosingMarkerAloneKeepsNothing", "note\n<!-- /zpx:keep -->\n", "", ""},
+                 "see <!-- zpx:keep -->\nnote\n<!-- /zpx:keep -->\n", "",
+                 "line 3 holds <!-- /zpx:keep --> outside any kept block"},
+        NotesRow{"AClosingMarkerAloneKeepsNothingAndIsNamed", "note\n<!-- /zpx:keep -->\n", "",
+                 "line 2 holds <!-- /zpx:keep --> outside any kept block, so it is not kept"},
+        // The README's own example, pasted into a kept block.
+        NotesRow{"MarkersInABacktickFenceAreText",
+                 "# Old\n<!-- zpx:keep -->\n```markdown\n<!-- zpx:keep -->\n- x\n"
+                 "<!-- /zpx:keep -->\n```\nafter the example\n<!-- /zpx:keep -->\nold\n",
+                 "\n<!-- zpx:keep -->\n```markdown\n<!-- zpx:keep -->\n- x\n"
+                 "<!-- /zpx:keep -->\n```\nafter the example\n<!-- /zpx:keep -->\n",
+                 ""},
+        NotesRow{"ATildeFenceClosesOnlyWithAsManyTildes",
+                 "<!-- zpx:keep -->\n  ~~~~\n<!-- /zpx:keep -->\n~~~\n~~~~~ \n<!-- /zpx:keep -->\n",
+                 "\n<!-- zpx:keep -->\n  ~~~~\n<!-- /zpx:keep -->\n~~~\n~~~~~ \n<!-- /zpx:keep -->\n",
+                 ""},
+        NotesRow{"AFenceOutsideABlockHidesItsMarkers",
+                 "```\n<!-- zpx:keep -->\nexample\n<!-- /zpx:keep -->\n```\n", "", ""},
+        NotesRow{"AFenceThatNothingClosesNamesTheMarkersItHides",
+                 "```\n<!-- zpx:keep -->\nnote\n<!-- /zpx:keep -->\n", "",
+                 "line 1 opens a code fence that nothing closes, so the keep markers after it "
+                 "(lines 2, 4) are text and keep nothing"},
+        NotesRow{"AnUnclosedFenceInsideABlockLeavesItOpen",
+                 "<!-- zpx:keep -->\n```\nnote\n<!-- /zpx:keep -->\n", "",
+                 "line 1 opens a kept block with <!-- zpx:keep --> that no <!-- /zpx:keep --> "
+                 "closes, so the lines after it are not kept (lines 1 to 4)"},
+        NotesRow{"AByteOrderMarkBeforeTheFirstMarkerIsIgnored",
+                 "\xEF\xBB\xBF<!-- zpx:keep -->\nnote\n<!-- /zpx:keep -->\n",
+                 "\n<!-- zpx:keep -->\nnote\n<!-- /zpx:keep -->\n", ""},
+        NotesRow{"MarkersButForCaseAndSpacingCountAndStayAsWritten",
+                 "<!--zpx:keep-->\na\n<!-- /ZPX:KEEP -->\n<!--  ZPX : Keep -->\nb\n<!--/zpx:keep-->\n",
+                 "\n<!--zpx:keep-->\na\n<!-- /ZPX:KEEP -->\n\n<!--  ZPX : Keep -->\nb\n"
+                 "<!--/zpx:keep-->\n",
+                 ""},
+        NotesRow{"OtherWordsInAMarkerMakeNoMarker",
+                 "<!-- zpx:kept -->\na\n<!-- zpx:keep -->\nb\n<!-- /zpx:keep -->\n",
+                 "\n<!-- zpx:keep -->\nb\n<!-- /zpx:keep -->\n", ""},
         NotesRow{"AnUnclosedMarkerKeepsNothingAndSaysWhere", "# Old\n\n<!-- zpx:keep -->\nnote\n",
-                 "", "line 3 opens a kept block"},
+                 "", "line 3 opens a kept block with <!-- zpx:keep --> that no <!-- /zpx:keep --> closes, "
+                 "so the lines after it are not kept (lines 3 to 4)"},
         NotesRow{"AnUnclosedMarkerAfterAClosedBlockLosesOnlyWhatFollowsIt",
                  "<!-- zpx:keep -->\nfirst\n<!-- /zpx:keep -->\n<!-- zpx:keep -->\nsecond\n",
                  "\n<!-- zpx:keep -->\nfirst\n<!-- /zpx:keep -->\n", "line 4 opens"}),

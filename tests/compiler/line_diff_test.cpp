@@ -236,7 +236,16 @@ INSTANTIATE_TEST_SUITE_P(
         UnifiedRow{"AnAdditionAfterTheLastLine", "a\nb\n", "a\nb\nc\n",
                    "@@ -1,2 +1,3 @@\n a\n b\n+c\n", 1, 0},
         UnifiedRow{"ALastLineWithoutItsLineFeed", "a\nb", "a\nb\n",
-                   "@@ -1,2 +1,2 @@\n a\n-b\n\\ No newline at end of file\n+b\n", 1, 1}),
+                   "@@ -1,2 +1,2 @@\n a\n-b\n\\ No newline at end of file\n+b\n", 1, 1},
+        // The shared start and end are found on the bytes and cut to whole lines.
+        UnifiedRow{"ASharedEndThatBeginsInsideALine", "x\nab\n", "x\nb\n",
+                   "@@ -1,2 +1,2 @@\n x\n-ab\n+b\n", 1, 1},
+        UnifiedRow{"ASharedStartThatEndsInsideALine", "ab\nc\n", "ac\nc\n",
+                   "@@ -1,2 +1,2 @@\n-ab\n+ac\n c\n", 1, 1},
+        UnifiedRow{"ALineEndAddedAtTheVeryEnd", "a\nb", "a\nbb\n",
+                   "@@ -1,2 +1,2 @@\n a\n-b\n\\ No newline at end of file\n+bb\n", 1, 1},
+        UnifiedRow{"AnInsertionBetweenEqualLines", "a\na\na\n", "a\na\nb\na\n",
+                   "@@ -1,3 +1,4 @@\n a\n a\n+b\n a\n", 1, 0}),
     [](const auto& info) { return info.param.name; });
 
 TEST(UnifiedDiffTest, TheSameTextsGiveNoLines) {
@@ -268,6 +277,53 @@ TEST(UnifiedDiffTest, GnuPatchAppliesItToTheOldText) {
     ASSERT_EQ(run.exit_status, 0) << "round " << round << "\n" << run.out << run.err;
     ASSERT_EQ(zpx::testing::read_file(dir / "current/f"), after) << "round " << round;
   }
+}
+
+// Middles whose line counts differ by more than the search's limit, and long runs of equal lines
+// that make the search's snakes long: still a valid diff that patch applies, from a whole-text
+// comparison that never splits the larger text into lines.
+TEST(UnifiedDiffTest, LargeMiddlesGiveAValidDiffToo) {
+  zpx::testing::TempDir dir;
+  const std::string many(5000, '\n');
+  const std::vector<std::pair<std::string, std::string>> pairs = {
+      {"head\n" + many + "tail\n", "head\nnew\ntail\n"},
+      {"head\n" + many + "x\n" + many + "tail\n", "head\n" + many + "y\n" + many + "z\n"},
+      {many + "a\n" + many, "b\n" + many + "c\n" + many.substr(10)},
+  };
+  for (const auto& [before, after] : pairs) {
+    const TextDiff diff = unified_diff(before, after, "current/f", "new/f");
+    ASSERT_FALSE(diff.lines.empty());
+    zpx::testing::write_file(dir / "current/f", before);
+    zpx::testing::write_file(dir / "change.diff", printed(diff));
+    zpx::testing::ProgramOptions options;
+    options.cwd = dir / "current";
+    const auto run = zpx::testing::run_program(
+        "/usr/bin/patch", {"-p1", "--quiet", "--force", "-i", (dir / "change.diff").string()},
+        options);
+    ASSERT_EQ(run.exit_status, 0) << run.out << run.err;
+    EXPECT_TRUE(zpx::testing::read_file(dir / "current/f") == after);
+  }
+  // Beyond the limit the whole middle goes and comes in one hunk.
+  const TextDiff whole = unified_diff("head\n" + many + "tail\n", "head\nnew\ntail\n", "a", "b");
+  EXPECT_EQ(whole.removed, 5000u);
+  EXPECT_EQ(whole.added, 1u);
+  EXPECT_EQ(whole.lines[2].text, "@@ -1,5002 +1,3 @@");
+}
+
+// The lines given to a sink are the lines of the collected diff, with the same counts.
+TEST(UnifiedDiffTest, TheSinkGetsTheSameLinesInOrder) {
+  const std::string before = ten_lines() + ten_lines(), after = replace_all(before, "5\n", "V\n");
+  std::vector<DiffLine> streamed;
+  const DiffCounts counts = unified_diff(before, after, "current/f", "new/f",
+                                         [&streamed](const DiffLine& line) { streamed.push_back(line); });
+  const TextDiff collected = unified_diff(before, after, "current/f", "new/f");
+  ASSERT_EQ(streamed.size(), collected.lines.size());
+  for (std::size_t i = 0; i < streamed.size(); ++i) {
+    EXPECT_EQ(streamed[i].text, collected.lines[i].text) << i;
+    EXPECT_EQ(streamed[i].kind, collected.lines[i].kind) << i;
+  }
+  EXPECT_EQ(counts.added, 2u);
+  EXPECT_EQ(counts.removed, 2u);
 }
 
 }  // namespace

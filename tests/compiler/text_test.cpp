@@ -93,4 +93,21 @@ TEST(ControlsTest, EveryControlBecomesTheReplacementCharacter) {
   EXPECT_EQ(controls_replaced("\xC2"), "\xC2");
 }
 
+TEST(ControlsTest, CaretNotationShowsEveryControlButTheTab) {
+  EXPECT_EQ(controls_shown("a\x1b]0;t\x07\r\tz"), "a^[]0;t^G^M\tz");
+  EXPECT_EQ(controls_shown(std::string("\0\x1f\x7f", 3)), "^@^_^?");
+  EXPECT_EQ(controls_shown("\u0080\u009b\u009f\u00a0é한😀"), "M-^@M-^[M-^_\u00a0é한😀");
+  // A lone lead byte of a C1 form at the end is no control.
+  EXPECT_EQ(controls_shown("\xC2"), "\xC2");
+}
+
+TEST(ControlsTest, AreFoundWhereverTheyAre) {
+  for (const std::string text : {"a\tb", "\n", "x\x1b", "\x7f", "\u0085y"}) {
+    EXPECT_TRUE(holds_controls(text)) << text;
+  }
+  for (const std::string text : {"", "plain", "é한😀\u00a0", "\xC2"}) {
+    EXPECT_FALSE(holds_controls(text)) << text;
+  }
+}
+
 }  // namespace zpx

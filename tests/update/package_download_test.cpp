@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -14,6 +16,7 @@
 #include "compiler/error.h"
 #include "tests/support/test_support.h"
 #include "tests/update/network_test.h"
+#include "update/update_error.h"
 
 namespace zpx::update {
 namespace {
@@ -103,6 +106,69 @@ TEST_F(DownloadTest, AChunkedBodyHasNoTotal) {
       settings());
   EXPECT_EQ(read_file(file()), "PK\x03\x04zend");
   expect_progress_to(calls, 8, -1);
+}
+
+// Answers whose body cannot be trusted: each is a download error naming the fault, never a
+// package.
+struct MalformedRow {
+  const char* name;
+  std::string answer;
+  bool closes;        // the server closes the connection after the answer
+  std::string error;  // the beginning of the error text
+  Failure failure;
+};
+
+void PrintTo(const MalformedRow& row, std::ostream* out) { *out << row.name; }
+
+class MalformedAnswerTest : public DownloadTest,
+                            public ::testing::WithParamInterface<MalformedRow> {};
+
+TEST_P(MalformedAnswerTest, IsADownloadErrorNamingTheFault) {
+  TestServer server(test_pki().localhost);
+  server.answer("/dl/ZPX-env.zip", GetParam().answer);
+  if (GetParam().closes) server.close_after("/dl/ZPX-env.zip");
+  Progress calls;
+  try {
+    download_package(
+        server.url("/dl/ZPX-env.zip"), file(),
+        [&calls](std::int64_t received, std::int64_t total) {
+          calls.emplace_back(received, total);
+        },
+        settings());
+    ADD_FAILURE() << "downloaded: " << (fs::exists(file()) ? read_file(file()).size() : 0)
+                  << " bytes";
+  } catch (const UpdateError& e) {
+    EXPECT_TRUE(std::string(e.what()).starts_with(GetParam().error)) << e.what();
+    EXPECT_EQ(e.failure(), GetParam().failure) << e.what();
+  }
+  for (const auto& call : calls) EXPECT_GE(call.second, -1) << "a total below -1";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, MalformedAnswerTest,
+    ::testing::Values(MalformedRow{"negative_length",
+                                   "HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\nPK", true,
+                                   "download failed: the server sent an invalid Content-Length: -5",
+                                   Failure::connection_closed},
+                      MalformedRow{"length_not_a_number",
+                                   "HTTP/1.1 200 OK\r\nContent-Length: 12abc\r\n\r\nPK", true,
+                                   "download failed: ", Failure::connection_closed},
+                      MalformedRow{"body_shorter_than_its_length",
+                                   "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nPK\x03\x04 begun",
+                                   true, "download failed: ", Failure::connection_closed}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DownloadTest, AFullDiskIsNamedAsSuch) {
+  TestServer server(test_pki().localhost);
+  server.answer("/dl/ZPX-env.zip", http_answer("200 OK", package_bytes(200000)));
+  try {
+    download_package(server.url("/dl/ZPX-env.zip"), "/dev/full", {}, settings());
+    FAIL() << "downloaded";
+  } catch (const UpdateError& e) {
+    EXPECT_EQ(e.failure(), Failure::no_space) << e.what();
+    EXPECT_EQ(e.detail(), std::strerror(ENOSPC));
+    EXPECT_TRUE(std::string(e.what()).starts_with("cannot write /dev/full: ")) << e.what();
+  }
 }
 
 TEST_F(DownloadTest, AnEmptyBodyMakesAnEmptyFile) {

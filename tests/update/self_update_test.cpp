@@ -24,6 +24,7 @@
 #include "tests/update/zip_fixture.h"
 #include "update/new_program.h"
 #include "update/package_extract.h"
+#include "update/update_error.h"
 #include "update/update_script.h"
 #include "update/update_server.h"
 
@@ -53,11 +54,6 @@ std::vector<fs::path> files_beneath(const fs::path& root) {
   }
   std::sort(files.begin(), files.end());
   return files;
-}
-
-std::size_t tree_size(const fs::path& root) {
-  return static_cast<std::size_t>(
-      std::distance(fs::recursive_directory_iterator(root), fs::recursive_directory_iterator()));
 }
 
 bool same_bytes(const fs::path& a, const fs::path& b) { return read_file(a) == read_file(b); }
@@ -122,7 +118,17 @@ class SelfUpdateTest : public NetworkTest {
     write_file(target_.program_folder / "zpx-env", "the old program");
   }
 
-  fs::path update_folder() const { return target_.temp_folder / "zpx-update"; }
+  // The attempts' update folders that are there now.
+  std::vector<fs::path> update_folders() const {
+    std::vector<fs::path> folders;
+    std::error_code ec;
+    for (fs::directory_iterator it(target_.temp_folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+      if (it->path().filename().string().starts_with(UPDATE_FOLDER_PREFIX))
+        folders.push_back(it->path());
+    }
+    return folders;
+  }
 
   // Serves `bytes` as the package; the manifest's url points at it.
   json serve(const std::string& bytes, const std::string& path = "/dl/ZPX-env.zip") {
@@ -165,7 +171,7 @@ struct RefusedRow {
   std::function<json(json manifest, const std::string& package)> manifest;
   bool with_key;
   std::string error;  // the beginning of the error text
-  bool downloaded;    // the package file was written
+  bool downloaded;    // the package was asked for
 };
 
 void PrintTo(const RefusedRow& row, std::ostream* out) { *out << row.name; }
@@ -179,9 +185,9 @@ TEST_P(RefusedUpdateTest, ExtractsNothing) {
   const json manifest = GetParam().manifest(serve(package), package);
   const std::string error = failure(manifest);
   EXPECT_TRUE(error.starts_with(GetParam().error)) << error;
-  EXPECT_FALSE(fs::exists(update_folder() / "extract"));
-  EXPECT_FALSE(fs::exists(update_folder() / update_script_name()));
-  EXPECT_EQ(fs::exists(update_folder() / "ZPX-env.zip"), GetParam().downloaded);
+  EXPECT_TRUE(update_folders().empty()) << "a failed attempt leaves its folder";
+  EXPECT_EQ(server_.requests().find("GET /dl/ZPX-env.zip ") != std::string::npos,
+            GetParam().downloaded);
   EXPECT_EQ(read_file(target_.program_folder / "zpx-env"), "the old program");
 }
 
@@ -219,7 +225,7 @@ TEST_F(SelfUpdateTest, APlainHttpAddressIsRefusedBeforeAnythingHappens) {
   const std::string url = plain.url("/dl/ZPX-env.zip");
   EXPECT_EQ(failure({{"url", url}}), "the package address is not an HTTPS address: " + url);
   EXPECT_EQ(plain.requests(), "");
-  EXPECT_FALSE(fs::exists(update_folder()));
+  EXPECT_TRUE(update_folders().empty());
 }
 
 struct IncompleteRow {
@@ -234,7 +240,7 @@ class IncompletePackageTest : public SelfUpdateTest,
 
 TEST_P(IncompletePackageTest, FailsWithTheMissingExecutableText) {
   EXPECT_EQ(failure(serve(GetParam().package)), "받은 zip에 실행파일이 없음");
-  EXPECT_FALSE(fs::exists(update_folder() / update_script_name()));
+  EXPECT_TRUE(update_folders().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -254,31 +260,57 @@ TEST_F(SelfUpdateTest, NotAZipArchiveFails) {
   EXPECT_TRUE(error.starts_with("the package is not a ZIP archive: ")) << error;
 }
 
-TEST_F(SelfUpdateTest, ASecondAttemptStartsAfresh) {
-  EXPECT_EQ(failure(serve(small_package("Other"))), MISSING_EXECUTABLE);
-  ASSERT_TRUE(fs::exists(update_folder() / "extract" / "Other" / "zpx-env"));
-  write_file(update_folder() / "left over", "from before");
+TEST_F(SelfUpdateTest, EachAttemptWorksInAPrivateFolderOfItsOwnAndAFailedOneLeavesNothing) {
+  // Left or planted by another user under the name every attempt used to take.
+  const fs::path planted = target_.temp_folder / "zpx-update";
+  write_file(planted / "zpx-update.sh", "someone else's script");
+  fs::permissions(planted, fs::perms::owner_all);
+  ASSERT_EQ(::chown(planted.c_str(), 12345, 12345), 0);
+  fs::create_directory_symlink(scratch_ / "elsewhere", target_.temp_folder / "zpx-update-link");
 
-  const std::string second = small_package();
-  json manifest = serve(second, "/dl/second.zip");
-  manifest["sha256"] = zpx::testing::sha256_of("not the package");
-  EXPECT_TRUE(failure(manifest).starts_with("the downloaded package does not match"));
-  EXPECT_FALSE(fs::exists(update_folder() / "extract"));
-  EXPECT_FALSE(fs::exists(update_folder() / "left over"));
-  EXPECT_EQ(read_file(update_folder() / "ZPX-env.zip"), second);
+  std::vector<fs::path> seen;
+  const auto attempt = [&](const std::string& package) {
+    try {
+      do_update(
+          serve(package),
+          [&](std::int64_t, std::int64_t) {
+            for (const fs::path& folder : update_folders()) {
+              if (fs::symlink_status(folder).type() != fs::file_type::directory) continue;
+              if (std::find(seen.begin(), seen.end(), folder) != seen.end()) continue;
+              seen.push_back(folder);
+              EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all) << folder;
+            }
+          },
+          target_);
+      ADD_FAILURE() << "the update went ahead";
+    } catch (const Error& e) {
+      EXPECT_EQ(std::string(e.what()), MISSING_EXECUTABLE);
+    }
+  };
+  attempt(small_package("Other"));
+  attempt(small_package("Other"));
+  ASSERT_EQ(seen.size(), 2u) << "not one new folder per attempt";
+  EXPECT_NE(seen[0], seen[1]);
+  EXPECT_FALSE(fs::exists(seen[0]) || fs::exists(seen[1]));
+  EXPECT_EQ(read_file(planted / "zpx-update.sh"), "someone else's script");
+  EXPECT_EQ(fs::symlink_status(target_.temp_folder / "zpx-update-link").type(),
+            fs::file_type::symlink);
 }
 
-TEST_F(SelfUpdateTest, AnUpdateFolderThatIsALinkIsReplacedNotFollowed) {
-  const fs::path elsewhere = scratch_ / "elsewhere";
-  write_file(elsewhere / "precious", "not ours to remove");
-  fs::create_directories(target_.temp_folder);
-  fs::create_directory_symlink(elsewhere, update_folder());
-  EXPECT_EQ(failure(serve(small_package("Other"))), MISSING_EXECUTABLE);
-  EXPECT_EQ(fs::symlink_status(update_folder()).type(), fs::file_type::directory);
-  // Only its owner may change what the script will copy.
-  EXPECT_EQ(fs::status(update_folder()).permissions(), fs::perms::owner_all);
-  EXPECT_EQ(read_file(elsewhere / "precious"), "not ours to remove");
-  EXPECT_EQ(tree_size(elsewhere), 1u);
+TEST_F(SelfUpdateTest, AProgramFolderThatCannotBeReplacedWholeIsRefusedBeforeTheDownload) {
+  write_file(target_.program_folder / "scripts" / "_tolbrin.so", "someone else's module");
+  ASSERT_EQ(::chown((target_.program_folder / "scripts").c_str(), 12345, 12345), 0);
+  try {
+    do_update(serve(small_package()), {}, target_);
+    FAIL() << "the update went ahead";
+  } catch (const UpdateError& e) {
+    EXPECT_EQ(e.failure(), Failure::not_writable);
+    EXPECT_EQ(std::string(e.what()), "the program folder cannot be replaced: " +
+                                         (target_.program_folder / "scripts").string() +
+                                         " belongs to another user");
+  }
+  EXPECT_EQ(server_.requests(), "");
+  EXPECT_TRUE(update_folders().empty());
 }
 
 // ---- The package the build makes.
@@ -343,7 +375,9 @@ TEST_F(SelfUpdateTest, ReplacesTheProgramFolderAndStartsTheNewProgram) {
 
   ASSERT_TRUE(wait_for(marker, 15s)) << "the new program did not start";
   EXPECT_EQ(read_file(marker), (target_.program_folder / "zpx-env").string() + "\n");
-  const fs::path new_folder = update_folder() / "extract" / "ZPX-env";
+  const TempDir expected;
+  extract_package(scratch_ / "new.zip", expected.path());
+  const fs::path new_folder = expected / "ZPX-env";
   for (const fs::path& file : files_beneath(new_folder)) {
     EXPECT_TRUE(same_bytes(target_.program_folder / file, new_folder / file)) << file;
   }
@@ -353,8 +387,32 @@ TEST_F(SelfUpdateTest, ReplacesTheProgramFolderAndStartsTheNewProgram) {
                          kPackagedFolder / "scripts/_tolbrin.so"));
   EXPECT_EQ(read_file(target_.program_folder / "zpx-env"), starter);
   EXPECT_EQ(read_file(target_.program_folder / "user-notes.txt"), "the package does not hold this");
-  EXPECT_EQ(read_file(update_folder() / "zpx-update.sh"),
-            posix_update_script(new_folder.string(), target_.program_folder.string(), "zpx-env"));
+  // The script removes the attempt's folder once it is done.
+  const auto end = std::chrono::steady_clock::now() + 10s;
+  while (!update_folders().empty() && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_TRUE(update_folders().empty());
+  ::unsetenv("ZPX_UPDATE_TEST_MARKER");
+}
+
+// A ZIP made with MS-DOS attributes gives every file the mode of a plain file: the program and
+// its modules are made executable, and the new program starts.
+TEST_F(SelfUpdateTest, APackageWithoutUnixModesInstallsAProgramThatStarts) {
+  zpx::testing::copy_tree(kPackagedFolder, target_.program_folder);
+  const fs::path marker = scratch_ / "marker";
+  ::setenv("ZPX_UPDATE_TEST_MARKER", marker.c_str(), 1);
+  zpx::testing::replace_in_zip(kBuiltPackage, scratch_ / "unix.zip", "ZPX-env/zpx-env",
+                               "#!/bin/sh\necho started > \"$ZPX_UPDATE_TEST_MARKER.tmp\" && "
+                               "mv \"$ZPX_UPDATE_TEST_MARKER.tmp\" \"$ZPX_UPDATE_TEST_MARKER\"\n",
+                               0100755);
+  zpx::testing::without_unix_modes(scratch_ / "unix.zip", scratch_ / "dos.zip");
+  do_update(serve(read_file(scratch_ / "dos.zip")), {}, target_);
+  ASSERT_TRUE(wait_for(marker, 15s)) << "the new program did not start";
+  EXPECT_EQ(read_file(marker), "started\n");
+  for (const char* program : {"zpx-env", "zpx-env-qt.so", "scripts/_tolbrin.so"}) {
+    EXPECT_EQ(access((target_.program_folder / program).c_str(), X_OK), 0) << program;
+  }
   ::unsetenv("ZPX_UPDATE_TEST_MARKER");
 }
 

@@ -82,6 +82,10 @@ void TestServer::answer_in_pieces(std::string_view path, int pause_ms) {
   write_file(root_ / ("www" + std::string(path) + ".pieces"), std::to_string(pause_ms));
 }
 
+void TestServer::close_after(std::string_view path) {
+  write_file(root_ / ("www" + std::string(path) + ".close"), "");
+}
+
 std::string TestServer::requests() const {
   const auto log = root_ / "requests.log";
   return std::filesystem::exists(log) ? read_file(log) : std::string();

@@ -35,6 +35,9 @@ class TestServer {
   // The answers to `path` go out in pieces, `pause_ms` apart.
   void answer_in_pieces(std::string_view path, int pause_ms);
 
+  // The server closes the connection after each answer to `path`.
+  void close_after(std::string_view path);
+
   // The heads of the requests received so far, each followed by an empty line.
   std::string requests() const;
 

@@ -8,8 +8,9 @@
 // with the raw bytes of <root>/www/p@n for the n-th request of /p when that file exists, else
 // of <root>/www/p, else with a 404. When
 // <root>/www/p.pieces exists it holds a pause in milliseconds: the answer goes out in five
-// pieces with that pause between them. The server never closes a connection itself, so an
-// answer shorter than its Content-Length stalls. "silent" accepts and never reads or answers.
+// pieces with that pause between them. The server closes a connection itself only when
+// <root>/www/p.close exists, after the answer; otherwise an answer shorter than its
+// Content-Length stalls. "silent" accepts and never reads or answers.
 
 #include <unistd.h>
 
@@ -81,6 +82,7 @@ class Responder {
     } else {
       socket->write(answer);
     }
+    if (QFile::exists(base + ".close")) socket->disconnectFromHost();
   }
 
   static void send_in_pieces(QTcpSocket* socket, const QByteArray& answer, int pause_ms) {

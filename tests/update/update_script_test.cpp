@@ -6,11 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include "tests/support/process.h"
 #include "tests/support/test_support.h"
 
 namespace zpx::update {
@@ -22,101 +30,214 @@ using zpx::testing::read_file;
 using zpx::testing::TempDir;
 using zpx::testing::write_file;
 
-// ---- The exact bytes.
+// ---- The cmd script.
 
-struct WindowsRow {
-  const char* name;
-  std::string new_folder, program_folder, executable;
-  std::string bytes;
-};
-
-void PrintTo(const WindowsRow& row, std::ostream* out) { *out << row.name; }
-
-class WindowsScriptTest : public ::testing::TestWithParam<WindowsRow> {};
-
-TEST_P(WindowsScriptTest, IsFourCrLfLinesWithPercentDoubled) {
-  const WindowsRow& row = GetParam();
-  const std::string script =
-      windows_update_script(row.new_folder, row.program_folder, row.executable);
-  EXPECT_EQ(script, row.bytes);
-  EXPECT_FALSE(script.starts_with("\xEF\xBB\xBF"));
+TEST(WindowsScriptTest, IsSixAsciiCrLfLinesThatTakeThePathsFromTheEnvironment) {
+  const std::string script = windows_update_script();
+  EXPECT_EQ(script,
+            "@echo off\r\n"
+            "setlocal EnableDelayedExpansion\r\n"
+            "ping 127.0.0.1 -n 3 >nul\r\n"
+            "robocopy \"!ZPX_UPDATE_NEW!\" \"!ZPX_UPDATE_APP!\" /E /R:5 /W:1 /NFL /NDL /NJH /NJS "
+            ">nul\r\n"
+            "if errorlevel 8 xcopy \"!ZPX_UPDATE_NEW!\" \"!ZPX_UPDATE_APP!\\\" /E /I /H /R /Y /Q "
+            ">nul\r\n"
+            "start \"\" \"!ZPX_UPDATE_APP!\\!ZPX_UPDATE_EXE!\"\r\n");
   std::size_t lines = 0;
   for (std::size_t i = 0; i < script.size(); ++i) {
+    EXPECT_LT(static_cast<unsigned char>(script[i]), 0x80) << "not ASCII at " << i;
     if (script[i] == '\n') {
       ++lines;
       EXPECT_TRUE(i > 0 && script[i - 1] == '\r') << "a line feed without CR at " << i;
     }
   }
-  EXPECT_EQ(lines, 4u);
-  EXPECT_TRUE(script.ends_with("\r\n"));
+  EXPECT_EQ(lines, 6u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, WindowsScriptTest,
-    ::testing::Values(
-        WindowsRow{"plain", "C:\\Temp\\zpx-update\\extract\\ZPX-env", "C:\\Apps\\ZPX-env",
-                   "zpx-env.exe",
-                   "@echo off\r\n"
-                   "ping 127.0.0.1 -n 3 >nul\r\n"
-                   "robocopy \"C:\\Temp\\zpx-update\\extract\\ZPX-env\" \"C:\\Apps\\ZPX-env\" /E "
-                   "/R:5 /W:1 /NFL /NDL /NJH /NJS >nul\r\n"
-                   "start \"\" \"C:\\Apps\\ZPX-env\\zpx-env.exe\"\r\n"},
-        WindowsRow{
-            "spaces_and_percent",
-            "C:\\Users\\Kim Min\\AppData\\Local\\Temp\\zpx-update\\extract\\ZPX-env",
-            "D:\\My Tools\\100% Free\\%PATH%\\ZPX-env", "zpx env %1.exe",
-            "@echo off\r\n"
-            "ping 127.0.0.1 -n 3 >nul\r\n"
-            "robocopy \"C:\\Users\\Kim Min\\AppData\\Local\\Temp\\zpx-update\\extract\\ZPX-env\" "
-            "\"D:\\My Tools\\100%% Free\\%%PATH%%\\ZPX-env\" /E /R:5 /W:1 /NFL /NDL /NJH /NJS "
-            ">nul\r\n"
-            "start \"\" \"D:\\My Tools\\100%% Free\\%%PATH%%\\ZPX-env\\zpx env %%1.exe\"\r\n"},
-        WindowsRow{
-            "korean_and_ampersand", "C:\\임시\\zpx-update\\extract\\ZPX-env",
-            "C:\\R&D (새)\\ZPX-env", "zpx-env.exe",
-            "@echo off\r\n"
-            "ping 127.0.0.1 -n 3 >nul\r\n"
-            "robocopy \"C:\\임시\\zpx-update\\extract\\ZPX-env\" \"C:\\R&D (새)\\ZPX-env\" /E "
-            "/R:5 /W:1 /NFL /NDL /NJH /NJS >nul\r\n"
-            "start \"\" \"C:\\R&D (새)\\ZPX-env\\zpx-env.exe\"\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+// ---- The POSIX script, run as the update runs it.
 
-struct PosixRow {
-  const char* name;
-  std::string new_folder, program_folder, executable;
-  std::string bytes;
+// Every file (with its bytes) and folder beneath `root`, by relative path; folders end in "/".
+std::map<std::string, std::string> snapshot(const fs::path& root) {
+  std::map<std::string, std::string> out;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+       ++it) {
+    const std::string relative = fs::relative(it->path(), root).string();
+    if (it->is_directory()) {
+      out[relative + "/"] = "";
+    } else {
+      out[relative] = read_file(it->path());
+    }
+  }
+  return out;
+}
+
+void change_owner(const fs::path& path, uid_t owner) {
+  ASSERT_EQ(::lchown(path.c_str(), owner, owner), 0) << path;
+}
+
+void change_owner_of_tree(const fs::path& root, uid_t owner) {
+  change_owner(root, owner);
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    change_owner(entry.path(), owner);
+}
+
+constexpr uid_t kNobody = 65534;
+constexpr uid_t kSomeoneElse = 12345;
+
+bool wait_for(const fs::path& file, std::chrono::seconds limit);
+
+// A program folder, a package's new folder and the update folder with its script, with names
+// that a shell would read if they were not quoted.
+class PosixScriptTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::permissions(scratch_.path(),
+                    fs::perms::owner_all | fs::perms::others_exec | fs::perms::group_exec);
+    program_ = scratch_ / "app $HOME `id` \"q\" it's" / "ZPX-env";
+    work_ = scratch_ / "zpx-update-abc $(x)";
+    new_ = work_ / "extract" / "ZPX-env";
+    write_program(program_, "old");
+    write_file(program_ / "zpx-env-qt.so", "old module");
+    write_file(program_ / "config" / "roles.json", "old roles");
+    write_file(program_ / "scripts" / "_tolbrin.so", "old yaml");
+    write_file(program_ / "user notes.txt", "the package does not hold this");
+    write_program(new_, "new");
+    write_file(new_ / "zpx-env-qt.so", "new module");
+    write_file(new_ / "config" / "roles.json", "new roles");
+    write_file(new_ / "config" / "it's $(new) `x`.json", "a new file");
+    write_file(new_ / "scripts" / "_tolbrin.so", "new yaml");
+    write_file(new_ / "40_Skills" / "a" / "SKILL.md", "a new folder");
+    fs::create_directories(new_ / "empty");
+  }
+
+  // The program writes which one it is, and only once it has finished writing.
+  void write_program(const fs::path& folder, const std::string& which) {
+    const fs::path tmp = scratch_ / "marker.tmp";
+    write_file(folder / "zpx-env", "#!/bin/sh\necho " + which + " > '" + tmp.string() +
+                                       "' && mv '" + tmp.string() + "' '" + marker().string() +
+                                       "'\n");
+    fs::permissions(folder / "zpx-env", fs::perms::owner_all | fs::perms::group_read |
+                                            fs::perms::group_exec | fs::perms::others_read |
+                                            fs::perms::others_exec);
+  }
+
+  fs::path marker() const { return scratch_ / "marker"; }
+  fs::path script() const { return work_ / "zpx-update.sh"; }
+
+  // Writes the script as the update does and runs it to its end, as `user` when set.
+  testing::ProgramRun run(std::optional<uid_t> user = std::nullopt) {
+    write_file(script(), update_script(new_, program_, "zpx-env", work_));
+    if (!user) return testing::run_program("/bin/sh", {script().string()});
+    const std::string id = std::to_string(*user);
+    return testing::run_program(
+        "/usr/bin/setpriv",
+        {"--reuid=" + id, "--regid=" + id, "--clear-groups", "/bin/sh", script().string()});
+  }
+
+  // What the started program wrote.
+  std::string started() {
+    if (!wait_for(marker(), std::chrono::seconds(10))) return "nothing started";
+    return read_file(marker());
+  }
+
+  TempDir scratch_;
+  fs::path program_, work_, new_;
 };
 
-void PrintTo(const PosixRow& row, std::ostream* out) { *out << row.name; }
+bool has_temporary_names(const std::map<std::string, std::string>& files) {
+  for (const auto& [name, bytes] : files) {
+    if (name.find(".zpx-new") != std::string::npos || name.find(".zpx-old") != std::string::npos)
+      return true;
+  }
+  return false;
+}
 
-class PosixScriptTest : public ::testing::TestWithParam<PosixRow> {};
+TEST_F(PosixScriptTest, RenamesEachNewFileOverTheOldSoThatRunningCopiesKeepTheirs) {
+  // A running copy holds the old module open; writing into it in place would change what it
+  // reads (and, for a mapped library, crash it).
+  std::ifstream held(program_ / "zpx-env-qt.so", std::ios::binary);
+  struct stat before {};
+  ASSERT_EQ(::stat((program_ / "zpx-env-qt.so").c_str(), &before), 0);
+  std::map<std::string, std::string> expected = snapshot(new_);
+  expected["user notes.txt"] = "the package does not hold this";
 
-TEST_P(PosixScriptTest, QuotesEveryPath) {
-  const PosixRow& row = GetParam();
-  EXPECT_EQ(posix_update_script(row.new_folder, row.program_folder, row.executable), row.bytes);
+  const testing::ProgramRun run = this->run();
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(started(), "new\n");
+
+  std::string old_bytes((std::istreambuf_iterator<char>(held)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(old_bytes, "old module") << "the old file was written into";
+  struct stat after {};
+  ASSERT_EQ(::stat((program_ / "zpx-env-qt.so").c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino);
+
+  EXPECT_EQ(snapshot(program_), expected);
+  EXPECT_FALSE(fs::exists(work_)) << "the update folder is left";
+  EXPECT_FALSE(fs::exists("pwned"));
+}
+
+struct FailureRow {
+  const char* name;
+  // Spoils the program folder after the setup.
+  std::function<void(const fs::path& program, const fs::path& new_folder)> spoil;
+  std::string reason;  // a part of the report
+};
+
+void PrintTo(const FailureRow& row, std::ostream* out) { *out << row.name; }
+
+class FailedScriptTest : public PosixScriptTest,
+                         public ::testing::WithParamInterface<FailureRow> {};
+
+TEST_P(FailedScriptTest, PutsTheOldFilesBackStartsTheOldProgramAndReports) {
+  GetParam().spoil(program_, new_);
+  change_owner_of_tree(scratch_.path(), kNobody);
+  if (fs::exists(program_ / "scripts" / "owner")) {
+    change_owner(program_ / "scripts", kSomeoneElse);
+  }
+  if (fs::exists(program_ / "zz-last")) change_owner(program_ / "zz-last", kSomeoneElse);
+  const std::map<std::string, std::string> before = snapshot(program_);
+
+  const testing::ProgramRun run = this->run(kNobody);
+  EXPECT_EQ(run.exit_status, 1) << run.err;
+  EXPECT_EQ(started(), "old\n");
+  const std::map<std::string, std::string> now = snapshot(program_);
+  EXPECT_EQ(now, before);
+  EXPECT_FALSE(has_temporary_names(now));
+  ASSERT_TRUE(fs::exists(work_ / INSTALL_REPORT));
+  const std::string report = read_file(work_ / INSTALL_REPORT);
+  EXPECT_NE(report.find(GetParam().reason), std::string::npos) << report;
+  EXPECT_FALSE(fs::exists(work_ / "extract"));
+  EXPECT_FALSE(fs::exists(script()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Paths, PosixScriptTest,
-    ::testing::Values(
-        PosixRow{"plain", "/tmp/zpx-update/extract/ZPX-env", "/opt/ZPX-env", "zpx-env",
-                 "#!/bin/sh\n"
-                 "sleep 2\n"
-                 "cp -R -f -p -- '/tmp/zpx-update/extract/ZPX-env/.' '/opt/ZPX-env'\n"
-                 "'/opt/ZPX-env/zpx-env' </dev/null >/dev/null 2>&1 &\n"},
-        PosixRow{"spaces_quotes_dollar_backquotes", "/tmp/a b/it's/ZPX-env",
-                 "/home/u/$HOME `id` \"q\" $(reboot)/ZPX-env", "zpx 'env'",
-                 "#!/bin/sh\n"
-                 "sleep 2\n"
-                 "cp -R -f -p -- '/tmp/a b/it'\\''s/ZPX-env/.' "
-                 "'/home/u/$HOME `id` \"q\" $(reboot)/ZPX-env'\n"
-                 "'/home/u/$HOME `id` \"q\" $(reboot)/ZPX-env/zpx '\\''env'\\''' </dev/null "
-                 ">/dev/null 2>&1 &\n"},
-        PosixRow{"newline_and_dash", "-n/x\ny", "/-e\n;rm -rf /", "-zpx",
-                 "#!/bin/sh\n"
-                 "sleep 2\n"
-                 "cp -R -f -p -- '-n/x\ny/.' '/-e\n;rm -rf /'\n"
-                 "'/-e\n;rm -rf //-zpx' </dev/null >/dev/null 2>&1 &\n"}),
+    Folders, FailedScriptTest,
+    ::testing::Values(FailureRow{"a_subfolder_of_another_owner",
+                                 [](const fs::path& program, const fs::path&) {
+                                   write_file(program / "scripts" / "owner",
+                                              "someone else's folder");
+                                 },
+                                 "scripts/_tolbrin.so.zpx-new"},
+                      FailureRow{"a_read_only_program_folder",
+                                 [](const fs::path& program, const fs::path&) {
+                                   fs::permissions(program, fs::perms::owner_write,
+                                                   fs::perm_options::remove);
+                                 },
+                                 "Permission denied"},
+                      // Found only once the files before it are in place: those go back.
+                      FailureRow{"a_folder_where_the_package_has_a_file",
+                                 [](const fs::path& program, const fs::path& new_folder) {
+                                   write_file(program / "zz-last" / "inside", "a folder");
+                                   write_file(new_folder / "zz-last", "a file");
+                                 },
+                                 "zz-last: a folder is in the way"},
+                      // Its own hard link cannot be made: a file of another owner, found last.
+                      FailureRow{"a_file_of_another_owner_found_last",
+                                 [](const fs::path& program, const fs::path& new_folder) {
+                                   write_file(program / "zz-last", "someone else's file");
+                                   write_file(new_folder / "zz-last", "a file");
+                                 },
+                                 "zz-last"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- The script run as it is started: detached, in its own session, inheriting nothing.
@@ -152,14 +273,14 @@ TEST(LaunchUpdateScriptTest, CopiesOverTheProgramFolderAndStartsItWhateverThePat
   write_file(program / "config/roles.json", "old roles");
   write_file(program / "kept.txt", "the package does not hold this");
   const fs::path script = scratch / "zpx-update.sh";
-  write_file(script, update_script(new_folder, program, executable));
+  write_file(script, update_script(new_folder, program, executable, scratch / "work"));
 
   // A descriptor that a careless start would hand on: the pipe's end stays open in the script
   // and its read end here would not see the end of the stream.
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);  // without CLOEXEC on purpose
   const auto started = std::chrono::steady_clock::now();
-  launch_update_script(script);
+  launch_update_script(script, {});
   EXPECT_LT(std::chrono::steady_clock::now() - started, 1s) << "it waited for the script";
   close(fds[1]);
   pollfd end_of_stream{fds[0], POLLIN, 0};
@@ -183,8 +304,18 @@ TEST(LaunchUpdateScriptTest, CopiesOverTheProgramFolderAndStartsItWhateverThePat
 
 TEST(UpdateScriptTest, IsThePosixScriptHere) {
   EXPECT_EQ(update_script_name(), "zpx-update.sh");
-  EXPECT_EQ(update_script("/t/new", "/a b", "zpx-env"),
-            posix_update_script("/t/new", "/a b", "zpx-env"));
+  const TempDir scratch;
+  write_file(scratch / "new" / "zpx-env", "new");
+  write_file(scratch / "new" / "config" / "roles.json", "{}");
+  write_file(scratch / "app" / "config" / "rules.json", "{}");
+  const std::vector<ScriptEntry> entries = script_entries(scratch / "new", scratch / "app");
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].relative, "config/roles.json");
+  EXPECT_EQ(entries[1].relative, "zpx-env");
+  EXPECT_EQ(update_script(scratch / "new", scratch / "app", "zpx-env", scratch / "w"),
+            posix_update_script({(scratch / "new").string(), (scratch / "app").string(), "zpx-env",
+                                 (scratch / "w").string()},
+                                entries));
 }
 
 }  // namespace

@@ -62,4 +62,21 @@ void replace_in_zip(const std::filesystem::path& from, const std::filesystem::pa
   if (zip_close(archive) != 0) throw std::runtime_error("zip_close failed");
 }
 
+void without_unix_modes(const std::filesystem::path& from, const std::filesystem::path& to) {
+  std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+  zip_t* archive = open_archive(to, 0);
+  constexpr zip_uint32_t kDosFolder = 0x10;
+  constexpr zip_uint32_t kDosArchive = 0x20;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+    const auto index = static_cast<zip_uint64_t>(i);
+    const std::string name = zip_get_name(archive, index, 0);
+    const bool folder = !name.empty() && name.back() == '/';
+    if (zip_file_set_external_attributes(archive, index, 0, ZIP_OPSYS_DOS,
+                                         folder ? kDosFolder : kDosArchive) != 0) {
+      throw std::runtime_error("cannot set the attributes of " + name);
+    }
+  }
+  if (zip_close(archive) != 0) throw std::runtime_error("zip_close failed");
+}
+
 }  // namespace zpx::testing

@@ -25,4 +25,8 @@ std::vector<std::string> zip_names(const std::filesystem::path& zip);
 void replace_in_zip(const std::filesystem::path& from, const std::filesystem::path& to,
                     const std::string& name, const std::string& data, std::uint32_t unix_mode);
 
+// Rewrites the archive `from` to `to` with every entry's attributes in MS-DOS form, as many
+// ZIP tools on Windows write them: no Unix modes at all.
+void without_unix_modes(const std::filesystem::path& from, const std::filesystem::path& to);
+
 }  // namespace zpx::testing

@@ -336,42 +336,12 @@ TEST_P(ExamplesTest, AreTheLinuxBuildsDocumentsWithCrLfLineEnds) {
 INSTANTIATE_TEST_SUITE_P(Examples, ExamplesTest, ::testing::ValuesIn(example_cases()),
                          [](const auto& info) { return info.param.name; });
 
-struct MissingFeatureCase {
-  const char* name;
-  std::vector<std::string> args;
-  const char* feature;
-};
-
-void PrintTo(const MissingFeatureCase& c, std::ostream* out) { *out << c.name; }
-
-class MissingFeatureTest : public ::testing::TestWithParam<MissingFeatureCase> {};
-
-TEST_P(MissingFeatureTest, EndsWithOneLineNamingWhatIsMissingAndStatusOne) {
-  TempDir dir;
-  std::vector<std::string> args = GetParam().args;
-  args.insert(args.end(), {"--target", utf8(dir / "project")});
-  const ProgramRun run = zpx_env(args);
-  EXPECT_EQ(run.exit_status, 1);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, std::string("zpx-env: ") + GetParam().feature +
-                         " is not in this build: it needs the Qt module (AI tools, network, "
-                         "window), which the Windows build does not have yet\r\n");
-  EXPECT_FALSE(fs::exists(dir / "project"));
+// The module loads beside the program and answers; the default update server never resolves.
+TEST(QtModuleTest, CheckUpdateAnswersThroughTheModule) {
+  const ProgramRun run = zpx_env({"--check-update"});
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.out, "현재 v" ZPX_VERSION " · 원격 ? · 업데이트 없음\r\n");
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    WithoutTheQtModule, MissingFeatureTest,
-    ::testing::Values(
-        MissingFeatureCase{"window", {}, "the window"},
-        MissingFeatureCase{"window_with_options", {"--lang", "en"}, "the window"},
-        MissingFeatureCase{"check_update", {"--check-update"}, "--check-update"},
-        MissingFeatureCase{
-            "check_update_over_headless", {"--check-update", "--headless"}, "--check-update"},
-        MissingFeatureCase{"describe", {"--headless", "--describe", "게임"}, "--describe"},
-        MissingFeatureCase{"describe_without_coverage",
-                           {"--headless", "--no-coverage", "--describe=웹"},
-                           "--describe"}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MissingFeatureTest, AnEmptyDescriptionTakesTheManualBranch) {
   const ProgramRun run = zpx_env({"--headless", "--describe", ""});
@@ -384,9 +354,16 @@ TEST(PackageTest, HoldsTheProgramBesideItsDataAndModule) {
   for (const auto& entry : fs::directory_iterator(kPackaged)) {
     top.insert(utf8(entry.path().filename()) + (entry.is_directory() ? "/" : ""));
   }
-  EXPECT_EQ(top,
-            (std::set<std::string>{"40_Skills/", "assets/", "config/", "scripts/", "zpx-env.exe"}));
+  EXPECT_EQ(top, (std::set<std::string>{"40_Skills/", "Qt6Core.dll", "Qt6Gui.dll",
+                                         "Qt6Network.dll", "Qt6Widgets.dll", "assets/", "config/",
+                                         "imageformats/", "platforms/", "scripts/", "styles/",
+                                         "tls/", "zpx-env-qt.dll", "zpx-env.exe"}));
   EXPECT_EQ(files_under(kPackaged / "scripts"), std::set<std::string>{"_tolbrin.dll"});
+  EXPECT_EQ(files_under(kPackaged / "platforms"), std::set<std::string>{"qwindows.dll"});
+  EXPECT_EQ(files_under(kPackaged / "styles"), std::set<std::string>{"qwindowsvistastyle.dll"});
+  EXPECT_EQ(files_under(kPackaged / "tls"),
+            (std::set<std::string>{"qcertonlybackend.dll", "qschannelbackend.dll"}));
+  EXPECT_EQ(files_under(kPackaged / "imageformats"), std::set<std::string>{"qico.dll"});
 }
 
 class CopiedPackageTest : public ::testing::Test {
@@ -418,6 +395,68 @@ TEST_F(CopiedPackageTest, AMissingDataFileEndsWithOneLineAndStatusOne) {
   EXPECT_THAT(run.err, HasSubstr("내 프로그램 (x86)"));
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   EXPECT_TRUE(fs::is_empty(target.path()));
+}
+
+struct MissingFeatureCase {
+  const char* name;
+  std::vector<std::string> args;
+  const char* said;  // how the line starts
+};
+
+void PrintTo(const MissingFeatureCase& c, std::ostream* out) { *out << c.name; }
+
+class QtModuleMissingTest : public CopiedPackageTest,
+                            public ::testing::WithParamInterface<MissingFeatureCase> {};
+
+// A package whose Qt module is gone still runs headless; what needs the module ends with one
+// line naming the file and the system's reason.
+TEST_P(QtModuleMissingTest, EndsWithOneLineNamingTheModuleAndStatusOne) {
+  fs::remove(program_dir / "zpx-env-qt.dll");
+  TempDir dir;
+  std::vector<std::string> args = GetParam().args;
+  args.insert(args.end(), {"--target", utf8(dir / "project")});
+  zpx::testing::ProgramOptions options;
+  options.env["TEMP"] = utf8(dir.path());
+  options.env["TMP"] = utf8(dir.path());
+  const ProgramRun run = zpx_env(args, program(), options);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_THAT(run.err, StartsWith(GetParam().said));
+  EXPECT_THAT(run.err, HasSubstr("\\ZPX-env\\zpx-env-qt.dll: cannot be loaded: "));
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_FALSE(fs::exists(dir / "project"));
+
+  TempDir target;
+  const ProgramRun headless = zpx_env({"--headless", "--target", utf8(target.path())}, program());
+  EXPECT_EQ(headless.exit_status, 0) << headless.err;
+  EXPECT_EQ(files_under(target.path()), kDocuments);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WithoutTheQtModule, QtModuleMissingTest,
+    ::testing::Values(
+        MissingFeatureCase{"window", {}, "zpx-env: the window cannot start: "},
+        MissingFeatureCase{"window_with_options", {"--lang", "en"},
+                           "zpx-env: the window cannot start: "},
+        MissingFeatureCase{"check_update", {"--check-update"}, "zpx-env: "},
+        MissingFeatureCase{"check_update_over_headless", {"--check-update", "--headless"},
+                           "zpx-env: "},
+        MissingFeatureCase{"describe", {"--headless", "--describe", "게임"}, "zpx-env: "},
+        MissingFeatureCase{
+            "describe_without_coverage", {"--headless", "--no-coverage", "--describe=웹"},
+            "zpx-env: "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CopiedPackageTest, TheWindowWithoutTheQtModuleLeavesItsLogInTheTemporaryFolder) {
+  fs::remove(program_dir / "zpx-env-qt.dll");
+  TempDir temp;
+  zpx::testing::ProgramOptions options;
+  options.env["TEMP"] = utf8(temp.path());
+  options.env["TMP"] = utf8(temp.path());
+  const ProgramRun run = zpx_env({}, program(), options);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_THAT(run.err, HasSubstr(utf8(temp.path() / "zpx-env-error.log")));
+  EXPECT_THAT(read_file(temp.path() / "zpx-env-error.log"), HasSubstr("zpx-env-qt.dll"));
 }
 
 struct ModuleCase {

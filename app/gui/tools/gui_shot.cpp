@@ -9,7 +9,9 @@
 // --what window is the program's own main window on the shipped data of the source tree: at
 // start, after an analysis of --describe (with the AI tools found on PATH, fakes in tests), or
 // after that and a Generate into a fresh folder; --update shows the update banner for that
-// manifest (JSON). Dialogs are answered at once and printed. It
+// manifest (JSON), and --update-fails TEXT presses its Update button with a download that
+// fails with TEXT. Dialogs are answered at once and printed; with --dialog-shot FILE they are
+// the real ones instead, and the screen is grabbed into FILE while the first one is open. It
 // prints the window's size, minimum size, banner height and scale, in screen pixels.
 //
 // Sizes are screen pixels. --scale S stands for a screen of 96 × S dpi: fonts follow it through
@@ -21,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include <unistd.h>
@@ -29,6 +32,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QHBoxLayout>
@@ -37,6 +41,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTextCursor>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -51,6 +56,7 @@
 #include "app/gui/rounded_card.h"
 #include "app/gui/text_area.h"
 #include "app/gui/theme.h"
+#include "app/gui/translations.h"
 #include "compiler/resource_base.h"
 #include "compiler/yaml_module.h"
 
@@ -69,6 +75,8 @@ struct Options {
   std::string out;
   std::string state = "start";
   std::string manifest;
+  std::string update_fails;
+  std::string dialog_shot;
   std::string describe = "스팀에 낼 2D 로그라이크, 온라인 리더보드";
   bool fonts = false;
 };
@@ -110,6 +118,10 @@ Options parse(int argc, char** argv) {
       o.state = value();
     } else if (a == "--update") {
       o.manifest = value();
+    } else if (a == "--update-fails") {
+      o.update_fails = value();
+    } else if (a == "--dialog-shot") {
+      o.dialog_shot = value();
     } else if (a == "--describe") {
       o.describe = value();
     } else if (a == "--fonts") {
@@ -363,7 +375,14 @@ std::unique_ptr<MainWindow> main_window(const Options& o, Dialogs& dialogs,
                                         const std::filesystem::path& target) {
   zpx::compiler::settle_resource_base({ZPX_SOURCE_DIR, zpx::compiler::Layout::source_tree});
   zpx::compiler::load_yaml_module(ZPX_TOLBRIN_PATH);
-  auto w = std::make_unique<MainWindow>(o.lang, o.lang, dialogs, no_update_driver());
+  UpdateDriver driver = no_update_driver();
+  if (!o.update_fails.empty()) {
+    driver.packaged = [] { return true; };
+    driver.install = [why = o.update_fails](const zpx::json&, const auto&) {
+      throw std::runtime_error(why);
+    };
+  }
+  auto w = std::make_unique<MainWindow>(o.lang, o.lang, dialogs, std::move(driver));
   if (!o.manifest.empty()) w->update_banner()->show_update(zpx::json::parse(o.manifest));
   if (o.state == "start") return w;
   w->description()->setPlainText(QString::fromStdString(o.describe));
@@ -401,7 +420,24 @@ int main(int argc, char** argv) {
   }
 
   if (o.what == "window") {
-    PrintedDialogs dialogs;
+    zpx::compiler::settle_resource_base({ZPX_SOURCE_DIR, zpx::compiler::Layout::source_tree});
+    const std::unique_ptr<QTranslator> toolkit_texts = toolkit_translator(o.lang);
+    if (toolkit_texts) QCoreApplication::installTranslator(toolkit_texts.get());
+    PrintedDialogs printed;
+    Dialogs& dialogs = o.dialog_shot.empty() ? static_cast<Dialogs&>(printed) : system_dialogs();
+    bool dialog_shot = false;
+    QTimer poll;
+    if (!o.dialog_shot.empty()) {
+      QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || dialog_shot) return;
+        for (int i = 0; i < 10; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
+        dialog_shot =
+            dialog->screen()->grabWindow(0).toImage().save(QString::fromStdString(o.dialog_shot));
+        dialog->reject();
+      });
+      poll.start(100);
+    }
     const std::filesystem::path target =
         std::filesystem::temp_directory_path() / ("zpx-gui-shot-" + std::to_string(getpid()));
     std::filesystem::create_directories(target);
@@ -413,6 +449,14 @@ int main(int argc, char** argv) {
     if (!wait_exposed(w.get())) std::fprintf(stderr, "zpx-gui-shot: the window was not exposed\n");
     QApplication::setActiveWindow(w.get());
     for (int i = 0; i < 10; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (!o.update_fails.empty() && !o.manifest.empty()) {
+      w->update_banner()->_start_update(zpx::json::parse(o.manifest));
+      QElapsedTimer t;
+      t.start();
+      while (w->update_banner()->updating() && t.elapsed() < 10000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+      }
+    }
     const QImage image = shoot(w.get(), o);
     std::filesystem::remove_all(target);
     if (!image.save(QString::fromStdString(o.out))) {

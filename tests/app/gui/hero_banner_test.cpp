@@ -419,3 +419,84 @@ INSTANTIATE_TEST_SUITE_P(Scales, HeroBannerTest,
 
 }  // namespace
 }  // namespace zpx::gui
+
+namespace zpx::gui {
+namespace {
+
+TEST(HeroBandLeftTest, IsTheSolidCoverOrTheFirstLinesLeftEdgeOnThatRow) {
+  const HeroGeometry g = hero_geometry(860, 100, 1.0);
+  // The first line runs from (540, -10) to (400, 110), 7 pixels wide.
+  EXPECT_EQ(band_left(g, -10), 536);
+  EXPECT_EQ(band_left(g, 50), 466);
+  EXPECT_EQ(band_left(g, 91), 418);
+  EXPECT_EQ(band_left(g, 110), 412) << "never left of the solid cover";
+}
+
+struct FitRow {
+  const char* name;
+  int limit;
+  double size;
+};
+
+void PrintTo(const FitRow& row, std::ostream* out) { *out << row.name; }
+
+class FittedSizeTest : public ::testing::TestWithParam<FitRow> {};
+
+TEST_P(FittedSizeTest, StepsDownInHalfPointsUntilTheTextEndsBeforeTheLimit) {
+  // 46 pixels per point from x = 2: 10 pt end at 462, 9 pt at 416, 8.5 pt at 393.
+  const auto width_at = [](double pt) { return static_cast<int>(46 * pt); };
+  EXPECT_EQ(fitted_size(10, 7, 2, GetParam().limit, width_at), GetParam().size);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, FittedSizeTest,
+                         ::testing::Values(FitRow{"fits", 500, 10}, FitRow{"just_past", 462, 9.5},
+                                           FitRow{"two_steps", 417, 9},
+                                           FitRow{"never_below_the_least", 100, 7}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct ClearRow {
+  const char* name;
+  int w;
+  double s;
+};
+
+void PrintTo(const ClearRow& row, std::ostream* out) { *out << row.name; }
+
+class HeroClearOfBandTest : public ::testing::TestWithParam<ClearRow> {};
+
+// Right of where the band starts on the text's rows, the English banner shows what the Korean
+// one shows there: the band alone, no letter.
+TEST_P(HeroClearOfBandTest, TheEnglishTextsEndBeforeTheBand) {
+  const ClearRow& row = GetParam();
+  const int h = static_cast<int>(100 * row.s);
+  const HeroGeometry g = hero_geometry(row.w, h, row.s);
+  const QImage en = render(row.w, h, row.s, "en");
+  const QImage band_only = render(row.w, h, row.s, "ko");
+  for (int y = g.subtitle_at.y(); y < h; ++y) {
+    const QRect from_band(band_left(g, y), y, row.w / 2 - band_left(g, y), 1);
+    ASSERT_EQ(en.copy(from_band), band_only.copy(from_band)) << "a letter on the band, row " << y;
+  }
+  // The hint is still there, in `mute`, left of it.
+  EXPECT_TRUE(
+      has_colour(en, QRect(g.hint_at, QSize(band_left(g, h) - g.hint_at.x(), 14)), RC.mute));
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, HeroClearOfBandTest,
+                         ::testing::Values(ClearRow{"default", 860, 1.0},
+                                           ClearRow{"least", 720, 1.0},
+                                           ClearRow{"dpi_144", 1310, 1.5}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HeroClearOfBandTest, TheKoreanTextsKeepTheirSizesAtTheDefaultWidth) {
+  const HeroGeometry g = hero_geometry(860, 100, 1.0);
+  const QImage probe = surface(1, 1, 96);
+  const HeroTexts ko = hero_texts("ko");
+  const int hint_end = g.hint_at.x() + QFontMetrics(ui_font(10), &probe).horizontalAdvance(ko.hint);
+  const int sub_end =
+      g.subtitle_at.x() + QFontMetrics(ui_font(12, true), &probe).horizontalAdvance(ko.subtitle);
+  EXPECT_LT(hint_end, band_left(g, 100) - 6);
+  EXPECT_LT(sub_end, band_left(g, 100) - 6);
+}
+
+}  // namespace
+}  // namespace zpx::gui

@@ -5,11 +5,17 @@
 #include <filesystem>
 #include <thread>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -345,7 +351,7 @@ TEST_F(MainWindowTest, GenerateRefusesAFileOrAnEmptyTarget) {
   EXPECT_FALSE(std::filesystem::exists(dir / "CLAUDE.md"));
 }
 
-TEST_F(MainWindowTest, AFailedWriteShowsNothingAndKeepsTheDocumentsBeforeIt) {
+TEST_F(MainWindowTest, AFailedWriteShowsNothingAndWritesNothing) {
   FakeTools none(testing::kNoTools);
   TempDir target;
   testing::write_file(target / ".claude", "a file where the folder belongs");
@@ -355,8 +361,78 @@ TEST_F(MainWindowTest, AFailedWriteShowsNothingAndKeepsTheDocumentsBeforeIt) {
   EXPECT_THROW(w->generate(), std::exception);
   EXPECT_TRUE(dialogs_.shown.empty());
   EXPECT_EQ(text_of(*w), before);
-  EXPECT_TRUE(std::filesystem::exists(target / "CLAUDE.md"));
+  EXPECT_FALSE(std::filesystem::exists(target / "CLAUDE.md"));
   EXPECT_FALSE(std::filesystem::exists(target / "ZPX_SETUP.md"));
+}
+
+// A hand-edited settings file with a trailing comma and a rules document ending in an open keep
+// block: the dialog warns, naming both, in the UI language, whatever the documents' language.
+struct NotesDialogRow {
+  std::string ui;
+  std::string done;      // the dialog's title and its first lines, before the target
+  std::string check;     // the heading of the notes
+  std::string settings;  // what the note on the settings says after the file's path
+  std::string rules;     // what the note on the rules document says after the file's path
+};
+
+void PrintTo(const NotesDialogRow& row, std::ostream* out) { *out << row.ui; }
+
+class GenerateNotesTest : public MainWindowTest,
+                          public ::testing::WithParamInterface<NotesDialogRow> {};
+
+TEST_P(GenerateNotesTest, AreShownInAWarningDialog) {
+  FakeTools none(testing::kNoTools);
+  TempDir target;
+  testing::write_file(target / ".claude/settings.json",
+                      R"({"model":"opus","hooks":{"PostToolUse":[]},})");
+  testing::write_file(target / "CLAUDE.md", "# 옛 규칙\n<!-- zpx:keep -->\n- 메모\n");
+  auto w = open(GetParam().ui, GetParam().ui == "ko" ? "en" : "ko");
+  w->target_field()->setText(QString::fromStdString(target.path().string()));
+  w->generate();
+  ASSERT_EQ(dialogs_.shown.size(), 1u);
+  const std::string& shown = dialogs_.shown[0];
+  const std::string t = target.path().string();
+  EXPECT_TRUE(shown.starts_with("warning|" + GetParam().done + t + "\n\n" + GetParam().check +
+                                ":\n• "))
+      << shown;
+  EXPECT_NE(shown.find("\n• " + (target / "CLAUDE.md").string() + ": " + GetParam().rules),
+            std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find("\n• " + (target / ".claude" / "settings.json").string() + ": " +
+                       GetParam().settings),
+            std::string::npos)
+      << shown;
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 5) << shown;
+  EXPECT_EQ(testing::read_file(target / ".claude/settings.json.bak"),
+            R"({"model":"opus","hooks":{"PostToolUse":[]},})");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, GenerateNotesTest,
+    ::testing::Values(NotesDialogRow{"ko", "완료|3개 파일 생성됨:\n", "확인할 것",
+                                     "올바른 JSON이 아니어서(줄 1, 열 ",
+                                     "2번째 줄의 <!-- zpx:keep -->를 닫는 <!-- /zpx:keep -->가 "
+                                     "없어 그 뒤 줄은 유지하지 않음(2–3번째 줄) (예전 내용은 "
+                                     "CLAUDE.md.bak에 있음)"},
+                      NotesDialogRow{"en", "Done|3 files created:\n", "Please check",
+                                     "is not valid JSON (line 1, column ",
+                                     "line 2 opens a kept block with <!-- zpx:keep --> that no "
+                                     "<!-- /zpx:keep --> closes, so the lines after it are not "
+                                     "kept (lines 2 to 3) (its old text is in CLAUDE.md.bak)"}),
+    [](const auto& info) { return info.param.ui; });
+
+// A name typed or pasted into the field never brings its control characters into a document.
+TEST_F(MainWindowTest, ControlsInTheNameReachNoDocument) {
+  FakeTools none(testing::kNoTools);
+  TempDir target;
+  auto w = open();
+  w->apply_inferred(json{{"platform", "web"}, {"name", "Pwn\u001b]0;x\u0007"}}, json::array());
+  EXPECT_EQ(w->name_field()->text().toStdString(), "Pwn\uFFFD]0;x\uFFFD");
+  w->name_field()->setText(QString::fromStdString("Foo\n<!-- zpx:keep -->\tBar\x1b[2J"));
+  w->target_field()->setText(QString::fromStdString(target.path().string()));
+  w->generate();
+  EXPECT_TRUE(testing::read_file(target / "CLAUDE.md")
+                  .starts_with("# CLAUDE.md — Foo\uFFFD<!-- zpx:keep -->\uFFFDBar\uFFFD[2J\n"));
 }
 
 TEST_F(MainWindowTest, GenerateCarriesTheCoverageOfTheLastAnalysis) {
@@ -444,6 +520,38 @@ TEST_F(MainWindowTest, TheEnglishPreviewNamesTheRolesInEnglishAndTheKoreanOneInK
 namespace zpx::gui {
 namespace {
 
+TEST_F(MainWindowTest, TheAgentBoxesAreRememberedForTheNextStartAndGenerateWritesForThem) {
+  FakeTools none(testing::kNoTools);
+  TempDir dir;
+  {
+    auto w = open("en");
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(w->agent_box(i)->text().toStdString(), compiler::AGENTS[i].title);
+      EXPECT_EQ(w->agent_box(i)->parentWidget(), w->agent_box(0)->parentWidget()) << "one row";
+      w->agent_box(i)->setChecked(false);
+    }
+    EXPECT_TRUE(w->chosen_agents().empty());
+    w->agent_box(3)->setChecked(true);
+    w->agent_box(0)->setChecked(true);
+  }
+  auto w = open("ko");
+  EXPECT_EQ(w->chosen_agents(), (std::vector<compiler::Agent>{compiler::Agent::codex,
+                                                               compiler::Agent::copilot}));
+  EXPECT_TRUE(w->agent_box(0)->isChecked());
+  EXPECT_FALSE(w->agent_box(1)->isChecked());
+  w->target_field()->setText(QString::fromStdString(dir.path().string()));
+  w->generate();
+  EXPECT_TRUE(std::filesystem::exists(dir / "AGENTS.md"));
+  EXPECT_TRUE(std::filesystem::exists(dir / ".codex/rules/zpx-env.rules"));
+  EXPECT_TRUE(std::filesystem::exists(dir / ".github/copilot-instructions.md"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "GEMINI.md"));
+  EXPECT_NE(text_of(*w).find("AGENTS.md"), std::string::npos) << "the panel names every file";
+  // Unchecked again, the next start writes the three documents alone.
+  w->agent_box(0)->setChecked(false);
+  w->agent_box(3)->setChecked(false);
+  EXPECT_TRUE(open("ko")->chosen_agents().empty());
+}
+
 TEST_F(MainWindowTest, FocusStartsInTheDescriptionAndTabFollowsTheReadingOrder) {
   FakeTools none(testing::kNoTools);
   auto w = open();
@@ -454,6 +562,7 @@ TEST_F(MainWindowTest, FocusStartsInTheDescriptionAndTabFollowsTheReadingOrder) 
   const QWidget* expected[] = {
       w->platform_selector(), w->flag_box(0),  w->flag_box(1),    w->flag_box(2),
       w->flag_box(3),         w->name_field(), w->target_field(), w->language_selector(),
+      w->agent_box(0),        w->agent_box(1), w->agent_box(2),   w->agent_box(3),
       w->manual_json_field(), w->description()};
   for (const QWidget* next : expected) {
     QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
@@ -461,6 +570,70 @@ TEST_F(MainWindowTest, FocusStartsInTheDescriptionAndTabFollowsTheReadingOrder) 
     EXPECT_EQ(QApplication::focusWidget(), next) << next->metaObject()->className();
   }
 }
+
+}  // namespace
+}  // namespace zpx::gui
+
+namespace zpx::gui {
+namespace {
+
+// The lines of `t`'s text that show whole in its viewport, as scrolled now; with `part`, also
+// those of which only a part shows.
+int lines_shown(const QTextEdit* t, bool part = false) {
+  const int top = t->verticalScrollBar()->value();
+  const int bottom = top + t->viewport()->height();
+  int shown = 0;
+  for (QTextBlock b = t->document()->begin(); b.isValid(); b = b.next()) {
+    const QPointF at = t->document()->documentLayout()->blockBoundingRect(b).topLeft();
+    const QTextLayout* layout = b.layout();
+    for (int i = 0; i < layout->lineCount(); ++i) {
+      const QRectF line = layout->lineAt(i).rect().translated(at);
+      if (part ? line.bottom() > top && line.top() < bottom
+               : line.top() >= top && line.bottom() <= bottom) {
+        ++shown;
+      }
+    }
+  }
+  return shown;
+}
+
+QString numbered_lines(int n) {
+  QStringList lines;
+  for (int i = 1; i <= n; ++i) lines.append(QStringLiteral("line %1 줄").arg(i));
+  return lines.join('\n');
+}
+
+class WindowLinesTest : public MainWindowTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(WindowLinesTest, AtTheDefaultSizeThePanelShowsNineLinesAndTheDescriptionThree) {
+  FakeTools none(testing::kNoTools);
+  auto w = open(GetParam());
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+  ASSERT_LE(w->frameGeometry().height(), w->screen()->availableGeometry().height());
+  EXPECT_GE(w->height(), 880);
+
+  w->description()->setPlainText(numbered_lines(5));
+  QApplication::processEvents();
+  EXPECT_EQ(lines_shown(w->description()), 3);
+  EXPECT_EQ(lines_shown(w->description(), true), 3) << "no fourth line, not even cut";
+
+  w->result_panel()->clear();
+  w->put(numbered_lines(30).toStdString());
+  w->result_panel()->verticalScrollBar()->setValue(0);
+  QApplication::processEvents();
+  EXPECT_GE(lines_shown(w->result_panel()), 9);
+  // Longer than the panel: the scroll bar shows and reaches the last line.
+  EXPECT_TRUE(w->result_panel()->verticalScrollBar()->isVisible());
+  w->result_panel()->verticalScrollBar()->setValue(
+      w->result_panel()->verticalScrollBar()->maximum());
+  QApplication::processEvents();
+  EXPECT_TRUE(w->result_panel()->toPlainText().endsWith("line 30 줄"));
+  EXPECT_GE(lines_shown(w->result_panel()), 9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, WindowLinesTest, ::testing::Values("ko", "en"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace zpx::gui

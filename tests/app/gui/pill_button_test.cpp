@@ -340,3 +340,39 @@ TEST_F(PillButtonTest, PackAddsTheButtonAndReturnsIt) {
 
 }  // namespace
 }  // namespace zpx::gui
+
+namespace zpx::gui {
+namespace {
+
+struct GlyphRow {
+  const char* name;
+  bool enabled;
+  bool colourful;  // the emoji keeps its own colours
+};
+
+void PrintTo(const GlyphRow& row, std::ostream* out) { *out << row.name; }
+
+class PillButtonGlyphTest : public PillButtonTest,
+                            public ::testing::WithParamInterface<GlyphRow> {};
+
+// Not primary: the accent fill would be vivid by itself.
+TEST_P(PillButtonGlyphTest, AColourEmojiDimsWithTheTextOfADisabledButton) {
+  if (emoji_family().isEmpty()) GTEST_SKIP() << "no colour emoji font installed";
+  PillButton* b = make(QStringLiteral("✨  Analyze"));
+  b->set_enabled(GetParam().enabled);
+  show();
+  const QImage img = grab(b);
+  const QFontMetrics fm(b->fo(), b);
+  const QRect glyph(b->w() / 2 - fm.horizontalAdvance(b->text()) / 2, 3,
+                    fm.horizontalAdvance(QStringLiteral("✨")), b->h() - 6);
+  EXPECT_EQ(testing::has_vivid_pixel(img, glyph), GetParam().colourful);
+  if (!GetParam().enabled) EXPECT_TRUE(has_colour(img, glyph, RC.ash)) << "the glyph in ash";
+}
+
+INSTANTIATE_TEST_SUITE_P(States, PillButtonGlyphTest,
+                         ::testing::Values(GlyphRow{"enabled", true, true},
+                                           GlyphRow{"disabled", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zpx::gui

@@ -17,9 +17,9 @@ TEST(StringTableTest, HasEveryRowOnceInItsOrder) {
       "cov_h",        "roles_h",          "skills_suffix", "gen_hint",       "info",
       "info_desc",    "noai_out",         "st_analyzing",  "st_cov_dual",    "st_cov",
       "st_fail",      "st_done",          "err",           "err_json",       "err_target",
-      "wrote",        "done_t",           "done_desc",     "foot_gen",       "foot_preview",
+      "wrote",        "done_t",           "done_desc",     "done_notes",     "foot_gen",       "foot_preview",
       "foot_paste",   "upd_downloading",  "upd_fail",      "upd_fail_desc",  "upd_new",
-      "upd_btn"};
+      "upd_btn",      "f_also_for"};
   ASSERT_EQ(std::size(order), _L.size());
   for (std::size_t i = 0; i < _L.size(); ++i) EXPECT_EQ(_L[i].key, order[i]) << i;
 }

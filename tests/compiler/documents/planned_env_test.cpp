@@ -17,6 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using compiler::CompileResult;
+using compiler::EditNote;
 using compiler::KeptEditsSource;
 using compiler::planned_env;
 using compiler::PlannedDocument;
@@ -42,7 +43,7 @@ class KeptWriting : public ::testing::Test {
   static void SetUpTestSuite() { load_built_yaml_module(); }
 
   KeptEditsSource source() {
-    return {ZPX_SOURCE_DIR, [this](const std::string& note) { notes.push_back(note); }};
+    return {ZPX_SOURCE_DIR, [this](const EditNote& note) { notes.push_back(note.en); }};
   }
 
   std::vector<std::string> notes;
@@ -87,7 +88,8 @@ const std::string kUserSettings =
     "  \"deny\": [\"Bash(rm -rf:*)\", \"Read(./private/**)\"]}, \"hooks\": {}}\n";
 const std::string kKeptSettings =
     "{\n  \"model\": \"opus\",\n  \"permissions\": {\n    \"allow\": [\n      \"Bash(ls:*)\"\n    "
-    "],\n    \"deny\": [\n      \"Bash(sudo:*)\",\n      \"Read(./private/**)\"\n    ]\n  },\n  "
+    "],\n    \"deny\": [\n      \"Bash(sudo:*)\",\n      \"Bash(rm -rf:*)\",\n      "
+    "\"Read(./private/**)\"\n    ]\n  },\n  "
     "\"hooks\": {}\n}\n";
 const std::string kUserClaude = "# old\n<!-- zpx:keep -->\nmine\n<!-- /zpx:keep -->\n";
 
@@ -117,7 +119,11 @@ TEST_F(KeptWriting, PlanningReadsTheTextsThereKeepsTheEditsAndTouchesNothing) {
   EXPECT_EQ(planned[1].current, kUserSettings);
   EXPECT_EQ(planned[1].text, kKeptSettings);
   EXPECT_EQ(planned[2].current, std::nullopt);
-  EXPECT_THAT(notes, ::testing::IsEmpty());
+  // The program's own entry of another profile stays, and the user is told.
+  EXPECT_THAT(notes, ::testing::ElementsAre(
+                         shown(dir / ".claude" / "settings.json") +
+                         ": kept 1 deny entry that this profile does not produce: "
+                         "\"Bash(rm -rf:*)\"; remove it by hand if it is not wanted"));
 }
 
 TEST_F(KeptWriting, WritingKeepsTheEditsBacksUpTheOldTextsAndThenAllIsCurrent) {
@@ -139,14 +145,14 @@ TEST_F(KeptWriting, NotesNameTheFileAndWhenWritingItsBackup) {
   ASSERT_EQ(notes.size(), 2u);
   EXPECT_EQ(notes[0], shown(dir / "CLAUDE.md") +
                           ": line 1 opens a kept block with <!-- zpx:keep --> that no "
-                          "<!-- /zpx:keep --> closes, so the lines after it are not kept");
+                          "<!-- /zpx:keep --> closes, so the lines after it are not kept (lines 1 to 2)");
   EXPECT_THAT(notes[1], HasSubstr(shown(dir / ".claude" / "settings.json") +
                                   ": is not valid JSON (line 1, column 11: "));
   EXPECT_THAT(notes[1], Not(HasSubstr(".bak")));
   notes.clear();
   write_env(dir.path(), new_documents(), source());
   ASSERT_EQ(notes.size(), 2u);
-  EXPECT_THAT(notes[0], HasSubstr("not kept (its old text is in CLAUDE.md.bak)"));
+  EXPECT_THAT(notes[0], HasSubstr("not kept (lines 1 to 2) (its old text is in CLAUDE.md.bak)"));
   EXPECT_THAT(notes[1], HasSubstr("replace it whole (its old text is in settings.json.bak)"));
   EXPECT_EQ(read_file(dir / ".claude/settings.json"), on_disk(kSettings));
   EXPECT_EQ(read_file(dir / "CLAUDE.md"), on_disk(kClaude));
@@ -166,11 +172,11 @@ TEST_F(KeptWriting, TheCatalogueIsReadOnlyForEntriesTheNewSettingsLack) {
   } catch (const Error& e) {
     EXPECT_THAT(e.what(), HasSubstr("config/settings-atoms.yaml"));
   }
-  // The settings are left as they were, without a backup; the document before them is written.
+  // A run that fails changes nothing: not even the document before the settings is written.
   EXPECT_EQ(read_file(dir / "q/.claude/settings.json"),
             R"~({"permissions": {"deny": ["Read(./private/**)"]}})~");
   EXPECT_FALSE(fs::exists(dir / "q/.claude/settings.json.bak"));
-  EXPECT_TRUE(fs::exists(dir / "q/CLAUDE.md"));
+  EXPECT_FALSE(fs::exists(dir / "q/CLAUDE.md"));
 }
 
 struct RefusalCase {
@@ -230,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   ".claude/settings.json"}),
     [](const auto& info) { return info.param.name; });
 
-// The window writes through this one: the same keeping, its notes on standard error.
+// Writing without a note sink: the same keeping, its notes on standard error.
 TEST(WindowWriting, KeepsTheEditsAndTellsStandardError) {
   TempDir dir;
   write_file(dir / "CLAUDE.md", "<!-- zpx:keep -->\nmine\n<!-- /zpx:keep -->\n<!-- zpx:keep -->\n");
@@ -244,7 +250,7 @@ TEST(WindowWriting, KeepsTheEditsAndTellsStandardError) {
             json::parse(R"~({"env": {"A": "1"}, "permissions": {"deny": ["Bash(sudo:*)"]}})~"));
   EXPECT_EQ(err, "zpx-env: " + shown(dir / "CLAUDE.md") +
                      ": line 4 opens a kept block with <!-- zpx:keep --> that no <!-- /zpx:keep "
-                     "--> closes, so the lines after it are not kept (its old text is in "
+                     "--> closes, so the lines after it are not kept (lines 4 to 4) (its old text is in "
                      "CLAUDE.md.bak)\n");
 }
 

@@ -100,12 +100,14 @@ TEST(WriteEnv, ThirdWriteReplacesTheBackups) {
   EXPECT_EQ(read_file(dir / "ZPX_SETUP.md.bak"), on_disk("# 둘째 셋업\n"));
 }
 
-// The backup holds the text, so foreign line ends become this platform's.
-TEST(WriteEnv, BackupIsATextCopy) {
+// The backup is the old file: CR LF, a lone CR and a last line without its end stay as they were.
+TEST(WriteEnv, BackupHoldsTheOldBytesExactly) {
   TempDir dir;
   write_file(dir / "CLAUDE.md", "옛 줄\r\n둘째\r셋째");
+  write_file(dir / "ZPX_SETUP.md", "\xEF\xBB\xBFguide\r\n\r\n");
   write_env(dir.path(), kFirst);
-  EXPECT_EQ(read_file(dir / "CLAUDE.md.bak"), on_disk("옛 줄\n둘째\n셋째"));
+  EXPECT_EQ(read_file(dir / "CLAUDE.md.bak"), "옛 줄\r\n둘째\r셋째");
+  EXPECT_EQ(read_file(dir / "ZPX_SETUP.md.bak"), "\xEF\xBB\xBFguide\r\n\r\n");
 }
 
 TEST(WriteEnv, TargetThatIsAFileFails) {
@@ -117,8 +119,8 @@ TEST(WriteEnv, TargetThatIsAFileFails) {
   EXPECT_EQ(read_file(dir / "project"), "a file");
 }
 
-// A failing file stops the writing: what came before stays, nothing after is touched, and no
-// temporary or half-written file is left behind.
+// A file that cannot be handled stops the run before anything is replaced, wherever it comes
+// among the documents, and no temporary or half-written file is left behind.
 struct FailureCase {
   std::string name;
   std::vector<std::pair<std::string, std::string>> before;  // files made first
@@ -163,15 +165,20 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"later_document_is_not_utf8",
                                   {{".claude/settings.json", "\xFF"}},
                                   ".claude/settings.json",
-                                  {"CLAUDE.md", ".claude", ".claude/settings.json"},
-                                  {{"CLAUDE.md", on_disk("# 첫 규칙\n\n- 하나\n")},
-                                   {".claude/settings.json", "\xFF"}}},
+                                  {".claude", ".claude/settings.json"},
+                                  {{".claude/settings.json", "\xFF"}}},
+                      FailureCase{"last_backup_is_a_folder",
+                                  {{"CLAUDE.md", "old\n"}, {"ZPX_SETUP.md", "guide\n"},
+                                   {"ZPX_SETUP.md.bak/x", "b"}},
+                                  "ZPX_SETUP.md.bak",
+                                  {"CLAUDE.md", "ZPX_SETUP.md", "ZPX_SETUP.md.bak",
+                                   "ZPX_SETUP.md.bak/x"},
+                                  {{"CLAUDE.md", "old\n"}, {"ZPX_SETUP.md", "guide\n"}}},
                       FailureCase{"claude_folder_is_a_file",
                                   {{".claude", "not a folder"}},
                                   ".claude/settings.json",
-                                  {"CLAUDE.md", ".claude"},
-                                  {{"CLAUDE.md", on_disk("# 첫 규칙\n\n- 하나\n")},
-                                   {".claude", "not a folder"}}}),
+                                  {".claude"},
+                                  {{".claude", "not a folder"}}}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -1,0 +1,142 @@
+// Time and peak memory of --show-diff on large rules documents, at a quarter of the size cap and
+// just under it: a kept block that a renamed project carries (the documents differ in a line or
+// two), and documents that share next to nothing with the new one (blank lines, distinct lines).
+// The time should grow with the size, no faster, and the memory stay a small multiple of it.
+// usage: show_diff_large <zpx-env> [runs]
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "bench/process_timing.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+struct Measure {
+  double ms;
+  double peak_mib;
+};
+
+// One run with standard output and error discarded: its wall time and its peak resident size.
+Measure measured_run(const Args& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+    std::perror("posix_spawn");
+    std::exit(1);
+  }
+  int status = 0;
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
+  const auto end = std::chrono::steady_clock::now();
+  posix_spawn_file_actions_destroy(&actions);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s: unexpected status\n", args.back().c_str());
+    std::exit(1);
+  }
+  return {std::chrono::duration<double, std::milli>(end - start).count(),
+          static_cast<double>(usage.ru_maxrss) / 1024.0};
+}
+
+std::string read_all(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_all(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+std::string distinct_lines(std::size_t bytes) {
+  std::string text;
+  for (std::size_t i = 0; text.size() + 48 < bytes; ++i) {
+    text += "- line " + std::to_string(i) + " of the notes the user keeps\n";
+  }
+  return text;
+}
+
+struct Case {
+  const char* name;
+  // Fills the target's rules document of about `bytes` bytes.
+  std::function<void(const fs::path& target, std::size_t bytes)> make;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s <zpx-env> [runs]\n", argv[0]);
+    return 2;
+  }
+  const fs::path program = fs::absolute(argv[1]);
+  const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
+  const fs::path scratch = fs::temp_directory_path() / ("zpx-bench-" + std::to_string(getpid()));
+  const std::vector<Case> cases = {
+      {"kept block, project renamed",
+       [&program](const fs::path& target, std::size_t bytes) {
+         zpx::bench::timed_run({program.string(), "--headless", "--name", "Old", "--target",
+                                target.string()});
+         const std::string rules = read_all(target / "CLAUDE.md");
+         write_all(target / "CLAUDE.md",
+                   rules + "\n<!-- zpx:keep -->\n" +
+                       distinct_lines(bytes - rules.size() - 64) + "<!-- /zpx:keep -->\n");
+       }},
+      {"blank lines, nothing shared",
+       [](const fs::path& target, std::size_t bytes) {
+         fs::create_directories(target);
+         write_all(target / "CLAUDE.md", std::string(bytes - 64, '\n'));
+       }},
+      {"distinct lines, nothing shared",
+       [](const fs::path& target, std::size_t bytes) {
+         fs::create_directories(target);
+         write_all(target / "CLAUDE.md", distinct_lines(bytes - 64));
+       }},
+  };
+  std::printf("runs: %d each; time is the median, memory the largest peak\n", runs);
+  for (const Case& c : cases) {
+    for (const std::size_t mib : {4u, 16u}) {
+      const std::size_t bytes = std::size_t{mib} << 20;
+      const fs::path target = scratch / "t";
+      fs::remove_all(target);
+      c.make(target, bytes);
+      const double size_mib = static_cast<double>(fs::file_size(target / "CLAUDE.md")) / (1 << 20);
+      const Args args = {program.string(), "--headless", "--name", "New", "--show-diff",
+                         "--target", target.string()};
+      std::vector<double> ms;
+      double peak = 0;
+      for (int i = 0; i < runs; ++i) {
+        const Measure m = measured_run(args);
+        ms.push_back(m.ms);
+        peak = std::max(peak, m.peak_mib);
+      }
+      std::printf("%-32s %5.1f MiB   %8.1f ms   peak %6.1f MiB (%.1f x the document)\n", c.name,
+                  size_mib, zpx::bench::median(ms), peak, peak / size_mib);
+    }
+  }
+  fs::remove_all(scratch);
+  return 0;
+}

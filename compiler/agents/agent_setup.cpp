@@ -1,0 +1,182 @@
+#include "compiler/agents/agent_setup.h"
+
+#include <algorithm>
+
+#include "compiler/agents/codex_rules.h"
+#include "compiler/agents/cursor_rules.h"
+#include "compiler/documents.h"
+#include "compiler/template_text.h"
+
+namespace zpx::compiler {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+constexpr Bilingual HEADING = {"## {title} — 함께 생성한 파일", "## {title} — files written as well"};
+
+constexpr Bilingual CODEX_WRITTEN = {
+    "- 작성: `AGENTS.md` (규칙 {rules}개, {bytes}바이트), `.codex/rules/zpx-env.rules` (명령 "
+    "금지 {commands}개).",
+    "- Written: `AGENTS.md` ({rules} rules, {bytes} bytes), `.codex/rules/zpx-env.rules` "
+    "({commands} forbidden commands)."};
+constexpr Bilingual CODEX_FULL = {
+    "- AGENTS.md는 Codex가 기본으로 읽는 32 KiB(`project_doc_max_bytes`) 안에 전체 텍스트로 "
+    "들어간다.",
+    "- AGENTS.md holds the full text within the 32 KiB that Codex reads by default "
+    "(`project_doc_max_bytes`)."};
+constexpr Bilingual CODEX_COMPACT = {
+    "- 전체 텍스트가 Codex가 기본으로 읽는 32 KiB(`project_doc_max_bytes`)를 넘어, AGENTS.md는 "
+    "이유와 세부를 뺀 요약형이다{left_out}. 전체는 CLAUDE.md에 있고, AGENTS.md가 Codex에게 "
+    "그것을 가리킨다.",
+    "- The full text is over the 32 KiB that Codex reads by default (`project_doc_max_bytes`), so "
+    "AGENTS.md is the short form without reasons and details{left_out}; CLAUDE.md has the full "
+    "text, and AGENTS.md points Codex to it."};
+constexpr Bilingual CODEX_LEFT_OUT = {" (권장 규칙 {count}개 제외)",
+                                      " ({count} recommended rules left out)"};
+constexpr Bilingual CODEX_LIMIT = {
+    "- 한도 올리기: `~/.codex/config.toml`에 `project_doc_max_bytes = 65536` (한 번만: `codex -c "
+    "project_doc_max_bytes=65536`). 한도는 전역 `~/.codex/AGENTS.md`와 AGENTS.md에 남긴 메모까지 "
+    "합한 크기다.",
+    "- To raise the limit: `project_doc_max_bytes = 65536` in `~/.codex/config.toml` (once: "
+    "`codex -c project_doc_max_bytes=65536`). The limit counts your global `~/.codex/AGENTS.md` "
+    "and the notes you keep in AGENTS.md as well."};
+constexpr Bilingual CODEX_TRUST = {
+    "- 다음: Codex에서 이 프로젝트를 신뢰(trust)한다. 신뢰한 프로젝트의 `.codex/` 규칙만 "
+    "로드된다 (`~/.codex/config.toml`의 `[projects.\"<경로>\"]`에 `trust_level = \"trusted\"`).",
+    "- Next: trust this project in Codex; project rules under `.codex/` load only for a trusted "
+    "project (`trust_level = \"trusted\"` under `[projects.\"<path>\"]` in `~/.codex/config.toml`)."};
+constexpr Bilingual CODEX_TEST = {
+    "- 규칙 시험: `codex execpolicy check --rules .codex/rules/zpx-env.rules {command}` → "
+    "`\"decision\":\"forbidden\"`.",
+    "- Test a rule: `codex execpolicy check --rules .codex/rules/zpx-env.rules {command}` → "
+    "`\"decision\":\"forbidden\"`."};
+
+constexpr Bilingual GEMINI_WRITTEN = {
+    "- 작성: `GEMINI.md` (규칙 {rules}개), `.gemini/policies/zpx-env.toml` (명령 금지 {commands}개).",
+    "- Written: `GEMINI.md` ({rules} rules), `.gemini/policies/zpx-env.toml` ({commands} denied "
+    "commands)."};
+constexpr Bilingual GEMINI_NEXT = {
+    "- 다음: Gemini CLI에서 이 폴더를 신뢰한다 (trusted folders). 신뢰하지 않은 폴더의 작업 공간 "
+    "설정은 무시된다. `/memory show`로 GEMINI.md가 읽혔는지 본다.",
+    "- Next: trust this folder in Gemini CLI (trusted folders); the workspace settings of an "
+    "untrusted folder are ignored. `/memory show` shows whether GEMINI.md was read."};
+
+constexpr Bilingual CURSOR_WRITTEN = {
+    "- 작성: `.cursor/rules/zpx-env.mdc` (규칙 {rules}개, 항상 적용), `.cursor/cli.json` (거부 "
+    "{held}개).",
+    "- Written: `.cursor/rules/zpx-env.mdc` ({rules} rules, always applied), `.cursor/cli.json` "
+    "({held} denials)."};
+constexpr Bilingual CURSOR_SPLIT = {
+    "- Cursor CLI 권한은 명령을 첫 단어로만 가린다: 한 단어 명령과 프로젝트 안 경로만 "
+    "`.cursor/cli.json`에 들어가고, 나머지 {rest}개는 규칙 파일에 금지 사항으로 적었다.",
+    "- Cursor CLI's permissions tell commands apart by their first word only: one-word commands "
+    "and paths inside the project go into `.cursor/cli.json`, the other {rest} are denials in the "
+    "rule file."};
+constexpr Bilingual CURSOR_NEXT = {
+    "- 다음: Cursor 설정의 Rules에서 `zpx-env`가 Always Apply인지 본다.",
+    "- Next: check in Cursor's settings, under Rules, that `zpx-env` is Always Apply."};
+
+constexpr Bilingual COPILOT_WRITTEN = {
+    "- 작성: `.github/copilot-instructions.md` (규칙 {rules}개, 금지 사항 {denied}개).",
+    "- Written: `.github/copilot-instructions.md` ({rules} rules, {denied} denials)."};
+constexpr Bilingual COPILOT_NO_PERMISSIONS = {
+    "- Copilot은 프로젝트의 권한 파일을 읽지 않아, 금지된 명령과 파일을 지시문에 적었다.",
+    "- Copilot reads no permission file of the project, so the denied commands and files are "
+    "written as instructions."};
+constexpr Bilingual COPILOT_NEXT = {
+    "- 다음: Copilot Chat 답의 References에 `.github/copilot-instructions.md`가 보이는지 본다.",
+    "- Next: check that Copilot Chat's answers list `.github/copilot-instructions.md` under "
+    "References."};
+
+std::size_t count_if_atom(const AgentInput& input, bool (*pick)(const DenyAtom&)) {
+  const std::vector<DenyAtom> atoms = deny_atoms(input.denied);
+  return static_cast<std::size_t>(std::count_if(atoms.begin(), atoms.end(), pick));
+}
+
+bool is_command(const DenyAtom& atom) { return atom.kind == DenyAtom::Kind::command; }
+bool held_by_cursor(const DenyAtom& atom) { return cursor_permission(atom).has_value(); }
+bool any_atom(const DenyAtom&) { return true; }
+
+std::string first_command(const AgentInput& input) {
+  for (const DenyAtom& atom : deny_atoms(input.denied)) {
+    if (is_command(atom)) return atom.text;
+  }
+  return "git push --force";
+}
+
+std::string filled(const Bilingual& text, std::string_view lang,
+                   std::initializer_list<TemplateValue> values) {
+  return fill_template(text.in(lang), values);
+}
+
+Lines codex_lines(const AgentInput& input, const AgentFacts& facts) {
+  const std::string_view lang = input.lang;
+  const std::string rules = std::to_string(input.rule_count);
+  const std::string bytes = std::to_string(facts.agents_md->text.size());
+  const std::string commands = std::to_string(count_if_atom(input, is_command));
+  Lines lines = {filled(CODEX_WRITTEN, lang,
+                        {{"rules", rules}, {"bytes", bytes}, {"commands", commands}})};
+  if (facts.agents_md->form == RuleForm::full) {
+    lines.emplace_back(CODEX_FULL.in(lang));
+  } else {
+    const std::size_t left_out = facts.agents_md->left_out;
+    const std::string count = std::to_string(left_out);
+    const std::string suffix = left_out == 0 ? "" : filled(CODEX_LEFT_OUT, lang, {{"count", count}});
+    lines.push_back(filled(CODEX_COMPACT, lang, {{"left_out", suffix}}));
+  }
+  lines.emplace_back(CODEX_LIMIT.in(lang));
+  lines.emplace_back(CODEX_TRUST.in(lang));
+  lines.push_back(filled(CODEX_TEST, lang, {{"command", first_command(input)}}));
+  return lines;
+}
+
+Lines gemini_lines(const AgentInput& input) {
+  const std::string rules = std::to_string(input.rule_count);
+  const std::string commands = std::to_string(count_if_atom(input, is_command));
+  return {filled(GEMINI_WRITTEN, input.lang, {{"rules", rules}, {"commands", commands}}),
+          std::string(GEMINI_NEXT.in(input.lang))};
+}
+
+Lines cursor_lines(const AgentInput& input) {
+  const std::size_t held = count_if_atom(input, held_by_cursor);
+  const std::size_t all = count_if_atom(input, any_atom);
+  const std::string rules = std::to_string(input.rule_count);
+  return {filled(CURSOR_WRITTEN, input.lang, {{"rules", rules}, {"held", std::to_string(held)}}),
+          filled(CURSOR_SPLIT, input.lang, {{"rest", std::to_string(all - held)}}),
+          std::string(CURSOR_NEXT.in(input.lang))};
+}
+
+Lines copilot_lines(const AgentInput& input) {
+  const std::string rules = std::to_string(input.rule_count);
+  const std::string denied = std::to_string(count_if_atom(input, any_atom));
+  return {filled(COPILOT_WRITTEN, input.lang, {{"rules", rules}, {"denied", denied}}),
+          std::string(COPILOT_NO_PERMISSIONS.in(input.lang)),
+          std::string(COPILOT_NEXT.in(input.lang))};
+}
+
+}  // namespace
+
+std::string agent_setup_section(Agent agent, const AgentInput& input, const AgentFacts& facts) {
+  Lines lines = {filled(HEADING, input.lang, {{"title", agent_row(agent).title}}), ""};
+  Lines body;
+  switch (agent) {
+    case Agent::codex:
+      body = codex_lines(input, facts);
+      break;
+    case Agent::gemini:
+      body = gemini_lines(input);
+      break;
+    case Agent::cursor:
+      body = cursor_lines(input);
+      break;
+    case Agent::copilot:
+      body = copilot_lines(input);
+      break;
+  }
+  lines.insert(lines.end(), body.begin(), body.end());
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text + "\n";
+}
+
+}  // namespace zpx::compiler

@@ -1,0 +1,118 @@
+#include "compiler/agents/instructions.h"
+
+#include "compiler/documents.h"
+#include "compiler/template_text.h"
+
+namespace zpx::compiler {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+constexpr std::string_view TITLE_LINE = "# {title} — {name}";
+constexpr Bilingual REGENERATE_LINE = {"> 다시 만들기: `{command}`", "> Regenerate: `{command}`"};
+constexpr Bilingual COMPACT_NOTE = {
+    "> 요약형: 각 규칙의 이유와 세부는 CLAUDE.md에 있다 (같은 규칙, 같은 순서).",
+    "> Short form: each rule's reason and detail are in CLAUDE.md (same rules, same order)."};
+constexpr Bilingual LEFT_OUT_NOTE = {
+    "> 크기 한도 때문에 권장 규칙 {count}개를 뺐다. CLAUDE.md에는 모두 있다.",
+    "> {count} recommended rule(s) left out for the size limit; CLAUDE.md has them all."};
+constexpr Bilingual DENIED_HEADING = {"## 금지된 작업 (ZPX 권한 목록)",
+                                      "## Denied actions (the ZPX permission list)"};
+constexpr Bilingual DENIED_INTRO = {
+    "이 에이전트의 권한 설정으로는 막을 수 없는 항목이다. 요청을 받아도 하지 않고, 필요하면 "
+    "사람이 직접 하도록 넘긴다.",
+    "The agent's own permission settings cannot block these. Do not do them even when asked; "
+    "when one is really needed, hand it to a person."};
+
+struct DeniedLine {
+  DenyAtom::Kind kind;
+  Bilingual line;
+};
+constexpr std::array<DeniedLine, 4> DENIED_LINES = {{
+    {DenyAtom::Kind::command, {"- 실행 금지: `{atom}`", "- Do not run: `{atom}`"}},
+    {DenyAtom::Kind::read, {"- 읽기 금지: `{atom}`", "- Do not read: `{atom}`"}},
+    {DenyAtom::Kind::edit, {"- 수정 금지: `{atom}`", "- Do not edit: `{atom}`"}},
+    {DenyAtom::Kind::other, {"- 금지: `{atom}`", "- Not allowed: `{atom}`"}},
+}};
+
+constexpr Bilingual COMMENT_LINE = {
+    "ZPX env가 생성 (engine={engine}, ptype={ptype}, 규칙 {count}개). 손으로 고치지 말고 다시 "
+    "만든다:",
+    "Written by ZPX env (engine={engine}, ptype={ptype}, {count} rules); do not edit by hand, "
+    "write it again with:"};
+
+std::string denied_line(const DenyAtom& atom, std::string_view lang) {
+  for (const DeniedLine& row : DENIED_LINES) {
+    if (row.kind == atom.kind) return fill_template(row.line.in(lang), {{"atom", atom.text}});
+  }
+  return {};
+}
+
+void append_denied(Lines& lines, const AgentInput& input, const InstructionShape& shape) {
+  Lines denied;
+  for (const DenyAtom& atom : deny_atoms(input.denied)) {
+    if (!shape.held || !shape.held(atom)) denied.push_back(denied_line(atom, input.lang));
+  }
+  if (denied.empty()) return;
+  lines.emplace_back(DENIED_HEADING.in(input.lang));
+  lines.emplace_back();
+  lines.emplace_back(DENIED_INTRO.in(input.lang));
+  lines.emplace_back();
+  lines.insert(lines.end(), denied.begin(), denied.end());
+  lines.emplace_back();
+}
+
+}  // namespace
+
+std::size_t recommended_count(const AgentInput& input) {
+  std::size_t count = 0;
+  for (const RuleGroup& group : input.groups) {
+    for (const RuleText& rule : group.rules) count += rule.mandatory ? 0 : 1;
+  }
+  return count;
+}
+
+std::string instruction_text(const AgentInput& input, const InstructionShape& shape) {
+  const std::string_view lang = input.lang;
+  const bool full = shape.form == RuleForm::full;
+  const std::size_t left_out = recommended_count(input) - std::min(shape.recommended,
+                                                                   recommended_count(input));
+  Lines lines = {
+      fill_template(TITLE_LINE, {{"title", shape.title}, {"name", input.name}}),
+      "",
+      rules_header_line(input.engine, input.ptype, input.rule_count, lang),
+      fill_template(REGENERATE_LINE.in(lang), {{"command", regenerate_command(input)}}),
+  };
+  if (!full) lines.emplace_back(COMPACT_NOTE.in(lang));
+  if (left_out != 0) {
+    lines.push_back(
+        fill_template(LEFT_OUT_NOTE.in(lang), {{"count", std::to_string(left_out)}}));
+  }
+  lines.emplace_back();
+  std::size_t recommended_shown = 0;
+  for (const RuleGroup& group : input.groups) {
+    Lines rules;
+    for (const RuleText& rule : group.rules) {
+      if (!rule.mandatory && recommended_shown++ >= shape.recommended) continue;
+      append_rule_lines(rules, rule, lang, full, full);
+    }
+    if (rules.empty()) continue;
+    lines.push_back("## " + group.heading);
+    lines.emplace_back();
+    lines.insert(lines.end(), rules.begin(), rules.end());
+    lines.emplace_back();
+  }
+  append_denied(lines, input, shape);
+  return finished_markdown(lines);
+}
+
+std::string comment_header(const AgentInput& input, std::string_view comment) {
+  const std::string count = std::to_string(input.rule_count);
+  const std::string prefix = std::string(comment) + " ";
+  return prefix +
+         fill_template(COMMENT_LINE.in(input.lang),
+                       {{"engine", input.engine}, {"ptype", input.ptype}, {"count", count}}) +
+         "\n" + prefix + "  " + regenerate_command(input) + "\n";
+}
+
+}  // namespace zpx::compiler

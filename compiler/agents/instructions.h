@@ -1,0 +1,38 @@
+// The Markdown instruction file that every agent reads: a title, the header with the way to
+// write it again, the rules in the rules document's order, then the denied actions that the
+// agent's own permission files do not hold.
+#pragma once
+
+#include <functional>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "compiler/agents/agent_input.h"
+
+namespace zpx::compiler {
+
+// How much of each rule is shown: everything the rules document shows, or its marker line
+// alone (the reason and the detail stay in CLAUDE.md).
+enum class RuleForm { full, compact };
+
+struct InstructionShape {
+  std::string_view title;  // the first line reads "# {title} — {name}"
+  RuleForm form = RuleForm::full;
+  // Recommended rules shown, counted in document order; the others are left out with a note.
+  std::size_t recommended = std::numeric_limits<std::size_t>::max();
+  // True for a deny atom that the agent's own permission file holds; those are not listed.
+  std::function<bool(const DenyAtom&)> held;
+};
+
+// The file's text, ending in one line feed.
+std::string instruction_text(const AgentInput& input, const InstructionShape& shape);
+
+// The number of recommended rules in the input.
+std::size_t recommended_count(const AgentInput& input);
+
+// The header lines of a non-Markdown file, each after `comment` and a space: who wrote it, how
+// to write it again.
+std::string comment_header(const AgentInput& input, std::string_view comment);
+
+}  // namespace zpx::compiler

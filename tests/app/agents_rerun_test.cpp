@@ -1,0 +1,159 @@
+// A second run with --for, as a user's scripts see it: every agent file backed up, the keep
+// blocks of the Markdown files and the user's own members of Cursor's permission file kept,
+// and --show-diff and --verify looking at the agents' files too.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "compiler/json.h"
+#include "tests/support/process.h"
+#include "tests/support/test_support.h"
+
+namespace zpx {
+namespace {
+
+namespace fs = std::filesystem;
+using Args = std::vector<std::string>;
+using zpx::testing::lines_of;
+using zpx::testing::ProgramRun;
+using zpx::testing::read_file;
+using zpx::testing::TempDir;
+using zpx::testing::write_file;
+
+const fs::path kProgram = fs::path(ZPX_PACKAGE_DIR) / "zpx-env";
+const std::string kAll = "codex,gemini,cursor,copilot";
+const std::vector<std::string> kAgentFiles = {
+    "AGENTS.md",        ".codex/rules/zpx-env.rules", "GEMINI.md",
+    ".gemini/policies/zpx-env.toml", ".cursor/rules/zpx-env.mdc", ".cursor/cli.json",
+    ".github/copilot-instructions.md"};
+
+ProgramRun zpx_env(Args args, const fs::path& target) {
+  args.insert(args.begin(), "--headless");
+  args.insert(args.end(), {"--target", target.string()});
+  zpx::testing::ProgramOptions options;
+  options.env["LANG"] = "ko_KR.UTF-8";
+  options.env["LC_ALL"] = std::nullopt;
+  options.env["NO_COLOR"] = std::nullopt;
+  return zpx::testing::run_program(kProgram, args, options);
+}
+
+const std::string kBlock = "<!-- zpx:keep -->\n- Releases go out on Tuesdays only.\n<!-- /zpx:keep -->\n";
+
+TEST(AgentsRerunTest, EveryAgentFileIsBackedUpWithTheUsersText) {
+  TempDir dir;
+  ASSERT_EQ(zpx_env({"--for", kAll}, dir / "p").exit_status, 0);
+  for (const std::string& file : kAgentFiles) write_file(dir / "p" / file, "mine: " + file + "\n");
+  const ProgramRun run = zpx_env({"--for", kAll}, dir / "p");
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  for (const std::string& file : kAgentFiles) {
+    EXPECT_EQ(read_file(dir / "p" / (file + ".bak")), "mine: " + file + "\n") << file;
+    EXPECT_NE(read_file(dir / "p" / file), "mine: " + file + "\n") << file;
+  }
+}
+
+class KeepBlockTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(KeepBlockTest, AUsersBlockMovesToTheEndOfTheNewFile) {
+  TempDir dir;
+  ASSERT_EQ(zpx_env({"--for", kAll}, dir / "p").exit_status, 0);
+  const fs::path file = dir / "p" / GetParam();
+  const std::string generated = read_file(file);
+  // The block in the middle of the old text, where a user would put it.
+  const std::size_t middle = generated.find("\n## ") + 1;
+  write_file(file, generated.substr(0, middle) + kBlock + "\n" + generated.substr(middle));
+  const ProgramRun run = zpx_env({"--for", kAll}, dir / "p");
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(read_file(file), generated + "\n" + kBlock);
+  EXPECT_EQ(run.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Agents, KeepBlockTest,
+                         ::testing::Values("AGENTS.md", "GEMINI.md", ".cursor/rules/zpx-env.mdc",
+                                           ".github/copilot-instructions.md"),
+                         [](const auto& info) {
+                           std::string name;
+                           for (char c : info.param) {
+                             if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+                           }
+                           return name;
+                         });
+
+TEST(AgentsRerunTest, CursorsPermissionFileKeepsTheUsersMembersAndEntries) {
+  TempDir dir;
+  ASSERT_EQ(zpx_env({"--platform", "app", "--for", "cursor"}, dir / "p").exit_status, 0);
+  const fs::path file = dir / "p" / ".cursor/cli.json";
+  json cli = json::parse(read_file(file));
+  const json app_deny = cli["permissions"]["deny"];
+  cli["permissions"]["allow"] = json::array({"Shell(ls)", "Shell(git)"});
+  cli["permissions"]["deny"].push_back("Shell(docker)");
+  cli["version"] = 1;
+  write_file(file, cli.dump(2) + "\n");
+  // Another platform: the app's own Shell(keytool) is not the game's, yet it stays, named.
+  const ProgramRun run = zpx_env({"--platform", "game", "--for", "cursor"}, dir / "p");
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  const json kept = json::parse(read_file(file));
+  EXPECT_EQ(kept["permissions"]["allow"], json::array({"Shell(ls)", "Shell(git)"}));
+  EXPECT_EQ(kept["version"], 1);
+  const json& deny = kept["permissions"]["deny"];
+  EXPECT_EQ(deny.front(), "Shell(sudo)") << "the generated entries first";
+  EXPECT_NE(std::find(deny.begin(), deny.end(), "Shell(docker)"), deny.end());
+  EXPECT_NE(std::find(deny.begin(), deny.end(), "Shell(keytool)"), deny.end());
+  EXPECT_NE(std::find(deny.begin(), deny.end(), "Shell(steamcmd)"), deny.end());
+  EXPECT_NE(run.err.find("cli.json"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("Shell(keytool)"), std::string::npos) << "named as another profile's";
+  EXPECT_EQ(run.err.find("Shell(docker)"), std::string::npos) << "the user's own is not";
+}
+
+TEST(AgentsRerunTest, VerifyAndShowDiffLookAtTheAgentsFiles) {
+  TempDir dir;
+  const Args profile = {"--platform", "web", "--accounts", "--for", kAll};
+  ASSERT_EQ(zpx_env(profile, dir / "p").exit_status, 0);
+  Args verify = profile;
+  verify.push_back("--verify");
+  ProgramRun run = zpx_env(verify, dir / "p");
+  EXPECT_EQ(run.exit_status, 0) << run.out << run.err;
+  EXPECT_EQ(run.out, "");
+
+  const fs::path rules = dir / "p" / ".codex/rules/zpx-env.rules";
+  const std::string generated = read_file(rules);
+  write_file(rules, generated + "prefix_rule(pattern = [\"ls\"])\n");
+  fs::remove(dir / "p" / ".github/copilot-instructions.md");
+  run = zpx_env(verify, dir / "p");
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.out, ".codex/rules/zpx-env.rules\n.github/copilot-instructions.md\n");
+
+  Args diff = profile;
+  diff.push_back("--show-diff");
+  run = zpx_env(diff, dir / "p");
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_NE(run.out.find("--- current/.codex/rules/zpx-env.rules\n"), std::string::npos);
+  EXPECT_NE(run.out.find("\n-prefix_rule(pattern = [\"ls\"])\n"), std::string::npos);
+  EXPECT_NE(run.out.find("+++ new/.github/copilot-instructions.md\n"), std::string::npos);
+  const std::vector<std::string> lines = lines_of(run.out);
+  EXPECT_EQ(lines[lines.size() - 10], "CLAUDE.md: 변경 없음");
+  EXPECT_EQ(lines[lines.size() - 6], ".codex/rules/zpx-env.rules: 추가 0줄 · 삭제 1줄");
+  EXPECT_EQ(read_file(rules), generated + "prefix_rule(pattern = [\"ls\"])\n") << "nothing written";
+  EXPECT_FALSE(fs::exists(dir / "p" / ".github/copilot-instructions.md"));
+}
+
+// Blocks the user keeps count toward what Codex reads; past its default the run says so.
+TEST(AgentsRerunTest, KeptBlocksThatPushAgentsMdOverCodexsLimitAreNamed) {
+  TempDir dir;
+  const Args profile = {"--platform", "game", "--for", "codex"};
+  ASSERT_EQ(zpx_env(profile, dir / "p").exit_status, 0);
+  const fs::path file = dir / "p" / "AGENTS.md";
+  const std::string generated = read_file(file);
+  const std::string long_block = "<!-- zpx:keep -->\n" + std::string(40 * 1024, 'x') +
+                                 "\n<!-- /zpx:keep -->\n";
+  write_file(file, generated + long_block);
+  const ProgramRun run = zpx_env(profile, dir / "p");
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(read_file(file), generated + "\n" + long_block);
+  EXPECT_NE(run.err.find("AGENTS.md: with the kept blocks it is "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("project_doc_max_bytes"), std::string::npos) << run.err;
+}
+
+}  // namespace
+}  // namespace zpx

@@ -1,0 +1,62 @@
+// The window's height where its content asks for more room than the default.
+#include "app/gui/window_size.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace zpx::gui {
+namespace {
+
+struct StartRow {
+  const char* name;
+  int base;
+  int needed;
+  int room;
+  int height;
+};
+
+void PrintTo(const StartRow& row, std::ostream* out) { *out << row.name; }
+
+class StartHeightTest : public ::testing::TestWithParam<StartRow> {};
+
+TEST_P(StartHeightTest, GrowsToTheContentAsFarAsTheScreenAllowsAndNeverBelowTheBase) {
+  const StartRow& r = GetParam();
+  EXPECT_EQ(default_height(r.base, r.needed, r.room), r.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, StartHeightTest,
+                         ::testing::Values(StartRow{"content_fits", 880, 850, 1040, 880},
+                                           StartRow{"room_for_all", 880, 944, 1040, 944},
+                                           StartRow{"room_for_part", 880, 1000, 920, 920},
+                                           StartRow{"screen_smaller_than_base", 880, 944, 600, 880},
+                                           StartRow{"no_screen", 880, 944, 0, 880}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct GrowRow {
+  const char* name;
+  int current;
+  int extra;
+  int room;
+  int height;
+};
+
+void PrintTo(const GrowRow& row, std::ostream* out) { *out << row.name; }
+
+class GrownHeightTest : public ::testing::TestWithParam<GrowRow> {};
+
+TEST_P(GrownHeightTest, GrowsByTheNewContentAsFarAsTheScreenAllowsAndNeverShrinks) {
+  const GrowRow& r = GetParam();
+  EXPECT_EQ(grown_height(r.current, r.extra, r.room), r.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, GrownHeightTest,
+                         ::testing::Values(GrowRow{"room_for_the_banner", 944, 75, 1040, 1019},
+                                           GrowRow{"room_for_part_of_it", 1000, 75, 1040, 1040},
+                                           GrowRow{"no_room", 1040, 75, 1040, 1040},
+                                           GrowRow{"already_past_the_room", 1100, 75, 1040, 1100},
+                                           GrowRow{"nothing_added", 944, -5, 1040, 944}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zpx::gui

@@ -1,0 +1,61 @@
+#include "update/package_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "tests/support/test_support.h"
+
+namespace zpx::update {
+namespace {
+
+namespace fs = std::filesystem;
+using compiler::Layout;
+using zpx::testing::TempDir;
+using zpx::testing::write_file;
+
+struct OwnerRow {
+  const char* name;
+  Layout layout;
+  // Puts what the row needs into the program folder.
+  std::function<void(const fs::path& folder)> prepare;
+  bool replaces;
+};
+
+void PrintTo(const OwnerRow& row, std::ostream* out) { *out << row.name; }
+
+class ReplacesItselfTest : public ::testing::TestWithParam<OwnerRow> {};
+
+TEST_P(ReplacesItselfTest, OnlyAPackagedFolderThatNoPackageManagerOwns) {
+  const TempDir scratch;
+  const fs::path folder = scratch / "ZPX-env";
+  fs::create_directories(folder / "scripts");
+  GetParam().prepare(folder);
+  EXPECT_EQ(replaces_itself({folder, GetParam().layout}), GetParam().replaces);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, ReplacesItselfTest,
+    ::testing::Values(
+        OwnerRow{"packaged", Layout::packaged, [](const fs::path&) {}, true},
+        OwnerRow{"installed_by_dpkg", Layout::packaged,
+                 [](const fs::path& f) { write_file(f / PACKAGE_MANAGER_MARK, "dpkg\n"); }, false},
+        OwnerRow{"an_empty_mark_counts", Layout::packaged,
+                 [](const fs::path& f) { write_file(f / PACKAGE_MANAGER_MARK, ""); }, false},
+        OwnerRow{
+            "a_dangling_link_as_mark_counts", Layout::packaged,
+            [](const fs::path& f) { fs::create_symlink(f / "gone", f / PACKAGE_MANAGER_MARK); },
+            false},
+        OwnerRow{
+            "a_mark_elsewhere_does_not", Layout::packaged,
+            [](const fs::path& f) { write_file(f / "scripts" / PACKAGE_MANAGER_MARK, "dpkg\n"); },
+            true},
+        OwnerRow{"source_tree", Layout::source_tree, [](const fs::path&) {}, false},
+        OwnerRow{"source_tree_with_a_mark", Layout::source_tree,
+                 [](const fs::path& f) { write_file(f / PACKAGE_MANAGER_MARK, "dpkg\n"); }, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zpx::update

@@ -1,0 +1,206 @@
+// A release made by tools/make-release, served on the loopback HTTPS test server, updates a
+// packaged folder; what the script refuses to release.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "compiler/error.h"
+#include "tests/support/process.h"
+#include "tests/support/test_support.h"
+#include "tests/update/network_test.h"
+#include "tests/update/signing_fixture.h"
+#include "update/manifest_fetch.h"
+#include "update/package_check.h"
+#include "update/self_update.h"
+
+namespace zpx::update {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using zpx::testing::http_answer;
+using zpx::testing::read_file;
+using zpx::testing::run_program;
+using zpx::testing::TempDir;
+using zpx::testing::test_pki;
+using zpx::testing::TestServer;
+using zpx::testing::write_file;
+
+const fs::path kMakeRelease = fs::path(ZPX_SOURCE_DIR) / "tools" / "make-release";
+const fs::path kPackagedFolder = ZPX_PACKAGE_DIR;
+
+zpx::testing::ProgramRun make_release(const std::vector<std::string>& args) {
+  std::vector<std::string> all = {kMakeRelease.string(), "--no-build", "--build-dir",
+                                  ZPX_BUILD_DIR};
+  all.insert(all.end(), args.begin(), args.end());
+  return run_program("/bin/sh", all);
+}
+
+// An Ed25519 key written as a PEM file, and its public key as the build setting holds it.
+struct KeyFile {
+  explicit KeyFile(const fs::path& file) : path(file) {
+    const auto made = run_program(ZPX_OPENSSL_PROGRAM,
+                                  {"genpkey", "-algorithm", "ed25519", "-out", path.string()});
+    EXPECT_EQ(made.exit_status, 0) << made.err;
+    const auto der = run_program(ZPX_OPENSSL_PROGRAM,
+                                 {"pkey", "-in", path.string(), "-pubout", "-outform", "DER"});
+    EXPECT_GE(der.out.size(), 32u) << der.err;
+    public_key = zpx::testing::base64(der.out.substr(der.out.size() - 32));
+  }
+  fs::path path;
+  std::string public_key;
+};
+
+bool wait_until_same(const fs::path& a, const fs::path& b, std::chrono::seconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    std::error_code ec;
+    if (fs::exists(a, ec) && read_file(a) == read_file(b)) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return false;
+}
+
+class ReleaseTest : public zpx::testing::NetworkTest {
+ protected:
+  TempDir scratch_;
+  TestServer server_{test_pki().localhost};
+  KeyFile key_{scratch_ / "release-key.pem"};
+  fs::path out_ = scratch_ / "release";
+  std::string base_ = server_.url("");
+};
+
+TEST_F(ReleaseTest, AServedReleaseUpdatesAPackagedFolder) {
+  const auto made = make_release({"--key", key_.path.string(), "--url", base_, "--notes",
+                                  "빨라짐 \"v2\"", "--out", out_.string()});
+  ASSERT_EQ(made.exit_status, 0) << made.err;
+
+  // The sums name every package of the release, each with its own digest.
+  const std::string deb = "zpx-env_" ZPX_VERSION "_amd64.deb";
+  std::vector<std::string> named;
+  for (const std::string& line : zpx::testing::lines_of(read_file(out_ / "SHA256SUMS"))) {
+    const std::string name = line.substr(66);
+    EXPECT_EQ(line.substr(0, 66), sha256_hex(out_ / name) + "  ") << line;
+    named.push_back(name);
+  }
+  EXPECT_NE(std::find(named.begin(), named.end(), "ZPX-env.zip"), named.end());
+  EXPECT_NE(std::find(named.begin(), named.end(), deb), named.end());
+  EXPECT_EQ(read_file(out_ / "ZPX-env.zip"), read_file(fs::path(ZPX_BUILD_DIR) / "ZPX-env.zip"));
+
+  server_.answer("/dl/version.json", http_answer("200 OK", read_file(out_ / "version.json")));
+  server_.answer("/dl/ZPX-env.zip", http_answer("200 OK", read_file(out_ / "ZPX-env.zip")));
+  const std::optional<json> manifest = fetch_latest(settings_for(server_));
+  ASSERT_TRUE(manifest.has_value()) << read_file(out_ / "version.json");
+  EXPECT_EQ(manifest->value("version", ""), ZPX_VERSION);
+  EXPECT_EQ(manifest->value("url", ""), server_.url("/dl/ZPX-env.zip"));
+  EXPECT_EQ(manifest->value("notes", ""), "빨라짐 \"v2\"");
+  EXPECT_EQ(manifest->value("sha256", ""), sha256_hex(out_ / "ZPX-env.zip"));
+  ASSERT_TRUE(manifest->contains("signature"));
+
+  // An older packaged folder, which only accepts packages signed by the release key.
+  UpdateTarget target{scratch_ / "installed" / "ZPX-env", "zpx-env", scratch_ / "tmp",
+                      key_.public_key, test_pki().ca_pem()};
+  fs::create_directories(target.program_folder.parent_path());
+  zpx::testing::copy_tree(kPackagedFolder, target.program_folder);
+  write_file(target.program_folder / "zpx-env", "#!/bin/sh\nexit 3\n");
+  ::chmod((target.program_folder / "zpx-env").c_str(), 0755);
+  write_file(target.program_folder / "config" / "roles.json", "{}");
+  // The update script starts the new program's window: without a display it ends at once.
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) ::unsetenv(name);
+  do_update(*manifest, {}, target);
+
+  ASSERT_TRUE(wait_until_same(target.program_folder / "zpx-env", kPackagedFolder / "zpx-env", 20s))
+      << "the folder was not updated";
+  EXPECT_EQ(read_file(target.program_folder / "config" / "roles.json"),
+            read_file(kPackagedFolder / "config" / "roles.json"));
+  const auto run =
+      run_program(target.program_folder / "zpx-env", {"--headless", "--platform", "web"});
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_TRUE(run.out.starts_with("직종 ")) << run.out;
+}
+
+TEST_F(ReleaseTest, APackageOtherThanTheReleasedOneIsRefused) {
+  ASSERT_EQ(make_release({"--key", key_.path.string(), "--url", base_, "--out", out_.string()})
+                .exit_status,
+            0);
+  std::string other = read_file(out_ / "ZPX-env.zip");
+  other[other.size() / 2] ^= 1;
+  server_.answer("/dl/ZPX-env.zip", http_answer("200 OK", other));
+  const json manifest = json::parse(read_file(out_ / "version.json"));
+  UpdateTarget target{scratch_ / "installed" / "ZPX-env", "zpx-env", scratch_ / "tmp", "",
+                      test_pki().ca_pem()};
+  fs::create_directories(target.program_folder);
+  try {
+    do_update(manifest, {}, target);
+    ADD_FAILURE() << "the update went ahead";
+  } catch (const Error& e) {
+    EXPECT_TRUE(std::string(e.what()).starts_with("the downloaded package does not match"))
+        << e.what();
+  }
+  // Without a key the manifest holds no signature.
+  ASSERT_EQ(make_release({"--url", base_, "--out", out_.string()}).exit_status, 0);
+  EXPECT_FALSE(json::parse(read_file(out_ / "version.json")).contains("signature"));
+}
+
+struct RefusedRow {
+  const char* name;
+  std::vector<std::string> args;  // {key} stands for the key file's path
+  std::string said;
+};
+
+void PrintTo(const RefusedRow& row, std::ostream* out) { *out << row.name; }
+
+class RefusedReleaseTest : public ReleaseTest, public ::testing::WithParamInterface<RefusedRow> {};
+
+TEST_P(RefusedReleaseTest, WritesNothing) {
+  // A key inside the repository would be one `git add` from being published.
+  const fs::path in_repository = fs::path(ZPX_SOURCE_DIR) / "build" / "release-test-key.pem";
+  // A build whose binaries keep their debug information.
+  const fs::path unsplit = scratch_ / "build-asan";
+  write_file(unsplit / "CMakeCache.txt", "ZPX_SPLIT_DEBUG:BOOL=OFF\n");
+  std::vector<std::string> args;
+  for (const std::string& arg : GetParam().args) {
+    args.push_back(arg == "{key}"        ? key_.path.string()
+                   : arg == "{repo-key}" ? in_repository.string()
+                   : arg == "{unsplit}"  ? unsplit.string()
+                                         : arg);
+  }
+  if (std::find(args.begin(), args.end(), in_repository.string()) != args.end()) {
+    fs::copy_file(key_.path, in_repository, fs::copy_options::overwrite_existing);
+  }
+  args.insert(args.end(), {"--out", out_.string()});
+  const auto run = make_release(args);
+  fs::remove(in_repository);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_NE(run.err.find(GetParam().said), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(out_));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, RefusedReleaseTest,
+    ::testing::Values(RefusedRow{"key_inside_the_repository",
+                                 {"--key", "{repo-key}", "--url", "https://h"},
+                                 "the key file lies inside the repository"},
+                      RefusedRow{"no_key_file",
+                                 {"--key", "/nonexistent/key.pem", "--url", "https://h"},
+                                 "no key file /nonexistent/key.pem"},
+                      RefusedRow{"plain_http",
+                                 {"--key", "{key}", "--url", "http://h"},
+                                 "the update server address is no HTTPS address: 'http://h'"},
+                      RefusedRow{"build_with_debug_information",
+                                 {"--build-dir", "{unsplit}", "--url", "https://h"},
+                                 "keeps its debug information in the binaries"},
+                      RefusedRow{"unknown_argument", {"--sign"}, "unknown argument: --sign"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zpx::update
