@@ -61,9 +61,8 @@ TEST_P(DescribeTest, InfersTheProfileAndChecksTheCoverageWithBothTools) {
   EXPECT_THAT(fakes.recorded("claude", "stdin").value_or(""),
               HasSubstr("\r\n=== 핵심 초점 ===\r\n- 결제\r\n"));
   if (GetParam().form == ToolForm::cmd) {
-    const std::string shims = fakes.shim_log().value_or("");
-    EXPECT_THAT(shims, HasSubstr("codex.cmd"));
-    EXPECT_THAT(shims, HasSubstr("claude.cmd"));
+    EXPECT_THAT(fakes.shim_log("codex").value_or(""), HasSubstr("\\bin\\codex.cmd"));
+    EXPECT_THAT(fakes.shim_log("claude").value_or(""), HasSubstr("\\bin\\claude.cmd"));
   }
   EXPECT_THAT(testing::read_file(target / "ZPX_SETUP.md"), StartsWith("# 밥집 — "));
 }

@@ -1,5 +1,6 @@
 #include "tests/windows/desktop.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -200,6 +201,23 @@ Image grab_client(HWND window) {
   DeleteDC(memory);
   ReleaseDC(nullptr, screen);
   return image;
+}
+
+std::optional<POINT> lowest_accent_button(const Image& image) {
+  for (int y = image.height - 1; y > image.height / 2; --y) {
+    long sum = 0;
+    int count = 0;
+    for (int x = std::max(0, image.width - 200); x < image.width - 20; ++x) {
+      const std::uint32_t p = image.at(x, y);
+      if (((p >> 16) & 0xff) < 0x70 && ((p >> 8) & 0xff) > 0xa0 && (p & 0xff) > 0xa0) {
+        sum += x;
+        ++count;
+      }
+    }
+    // The button's lower edge: a row well into it lies a little higher.
+    if (count > 30) return POINT{static_cast<LONG>(sum / count), y - 12};
+  }
+  return std::nullopt;
 }
 
 void save_bmp(const Image& image, const fs::path& file) {

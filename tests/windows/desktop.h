@@ -73,6 +73,10 @@ struct Image {
 };
 Image grab_client(HWND window);
 
+// The middle of the lowest button in the accent's colour at the right end of the image (the
+// footer's Generate, or the update banner's Update below it), or nothing.
+std::optional<POINT> lowest_accent_button(const Image& image);
+
 // Writes the image as a 24-bit BMP file.
 void save_bmp(const Image& image, const std::filesystem::path& file);
 

@@ -29,7 +29,7 @@ WindowsFakeTools::WindowsFakeTools(const std::vector<std::string>& installed, To
     fs::create_directories(temp_ / "lib");
     fs::copy_file(ZPX_FAKE_TOOL, temp_ / "lib" / (tool + ".exe"));
     write_file(bin_ / (tool + ".cmd"),
-               "@ECHO off\r\nSETLOCAL\r\n>>\"%ZPX_FAKE_DIR%\\shim.log\" ECHO %~f0\r\n"
+               "@ECHO off\r\nSETLOCAL\r\n>>\"%ZPX_FAKE_DIR%\\%~n0.shim\" ECHO %~f0\r\n"
                "\"%~dp0..\\lib\\" +
                    tool + ".exe\" %*\r\n");
   }
@@ -52,8 +52,8 @@ std::optional<std::string> WindowsFakeTools::recorded(std::string_view tool,
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::optional<std::string> WindowsFakeTools::shim_log() const {
-  std::ifstream in(control_ / "shim.log", std::ios::binary);
+std::optional<std::string> WindowsFakeTools::shim_log(std::string_view tool) const {
+  std::ifstream in(control_ / (std::string(tool) + ".shim"), std::ios::binary);
   if (!in) return std::nullopt;
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

@@ -26,8 +26,9 @@ class WindowsFakeTools {
   void set(std::string_view tool, std::string_view file, std::string_view content = "") const;
   // A file the tool recorded ("args", "stdin", "pid", "grandchild.pid"), or nothing.
   std::optional<std::string> recorded(std::string_view tool, std::string_view file) const;
-  // Lines the .cmd shim wrote: its own path, once per start.
-  std::optional<std::string> shim_log() const;
+  // Lines the tool's .cmd shim wrote: its own path, once per start (a file per tool, as both
+  // tools run at once).
+  std::optional<std::string> shim_log(std::string_view tool) const;
 
   // PATH: the tools' folder, then the system folders (cmd.exe among them); ZPX_FAKE_DIR.
   std::map<std::string, std::optional<std::string>> env() const;

@@ -122,7 +122,8 @@ target_compile_definitions(windows_update_test PRIVATE
 add_dependencies(windows_update_test windows_new_package windows_copy_tool)
 foreach(case "check_update.trusted|*CheckUpdateTest*/trusted|1"
              "check_update.not_trusted|*CheckUpdateTest*/not_trusted|0"
-             "self_update|SelfUpdateTest.*|1")
+             "self_update.wine_robocopy_then_xcopy|*SelfUpdateTest*/wine_robocopy_then_xcopy|1"
+             "self_update.robocopy_stand_in|*SelfUpdateTest*/robocopy_stand_in|1")
   string(REPLACE "|" ";" fields "${case}")
   list(GET fields 0 name)
   list(GET fields 1 filter)

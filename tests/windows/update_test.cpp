@@ -138,16 +138,26 @@ std::string utf8(const fs::path& path) {
 
 // The whole update as a user sees it: the banner's Update button, the download and its checks,
 // the extraction, the update script (ping, the copy, the start) and the new program's window.
-// Wine's robocopy is a stub that copies nothing: a working copy tool stands in for it, found
-// first on PATH as the script's cmd looks for robocopy.
-TEST(SelfUpdateTest, TheBannersUpdateReplacesTheFolderAndStartsTheNewProgram) {
+// Wine's robocopy is a stub that copies nothing and ends with 16: in one row the script's xcopy
+// that follows a failed robocopy does the copy, in the other a working copy tool stands in for
+// robocopy, found first on PATH as the script's cmd looks for it.
+struct SwapRow {
+  const char* name;
+  bool robocopy_stand_in;
+};
+
+void PrintTo(const SwapRow& row, std::ostream* out) { *out << row.name; }
+
+class SelfUpdateTest : public ::testing::TestWithParam<SwapRow> {};
+
+TEST_P(SelfUpdateTest, TheBannersUpdateReplacesTheFolderAndStartsTheNewProgram) {
   ASSERT_FALSE(server_root().empty()) << "not run by wine-session with the update server";
   ASSERT_TRUE(root_store_holds_test_authority());
   TempDir temp;
   const fs::path folder = temp.path() / path_of("설치된 ZPX (x64)");
   testing::copy_tree(kPackage, folder);
   fs::create_directories(temp / "tools");
-  fs::copy_file(kCopyTool, temp / "tools" / "robocopy.exe");
+  if (GetParam().robocopy_stand_in) fs::copy_file(kCopyTool, temp / "tools" / "robocopy.exe");
   serve(
       "dl/version.json",
       R"({"version":"0.9.1","notes":"새 기능","url":"https://updates.zpx.invalid/dl/ZPX-env.zip",)"
@@ -168,44 +178,61 @@ TEST(SelfUpdateTest, TheBannersUpdateReplacesTheFolderAndStartsTheNewProgram) {
   std::this_thread::sleep_for(5s);  // the check's answer and the banner in place
   ASSERT_THAT(requests(), HasSubstr("GET /dl/version.json HTTP/1.1\r\n"));
   desktop::shot_of(window, kShots / "update-banner.bmp");
-  // The Update button: the lowest pill of the accent's colour at the window's right, the
-  // banner lying below the footer.
-  const desktop::Image shot = desktop::grab_client(window);
-  std::optional<POINT> button;
-  for (int y = shot.height - 1; y > shot.height / 2 && !button; --y) {
-    long sum = 0;
-    int count = 0;
-    for (int x = shot.width - 200; x < shot.width - 20; ++x) {
-      const std::uint32_t p = shot.at(x, y);
-      if (((p >> 16) & 0xff) < 0x70 && ((p >> 8) & 0xff) > 0xa0 && (p & 0xff) > 0xa0) {
-        sum += x;
-        ++count;
-      }
-    }
-    if (count > 30) button = POINT{static_cast<LONG>(sum / count), y - 12};
-  }
+  // The Update button lies in the banner below the footer.
+  const std::optional<POINT> button = desktop::lowest_accent_button(desktop::grab_client(window));
   ASSERT_TRUE(button) << "no Update button in the banner";
   desktop::activate(window);
   desktop::click(window, button->x, button->y);
 
-  EXPECT_EQ(program.wait(60s), std::optional<DWORD>(0)) << program.output();
+  // The window closes for the update; the process ends after it.
+  const auto clicked = std::chrono::steady_clock::now();
+  while (IsWindowVisible(window) && std::chrono::steady_clock::now() < clicked + 60s) {
+    std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_FALSE(IsWindowVisible(window)) << "the window stays after Update";
+  EXPECT_EQ(program.wait(30s), std::optional<DWORD>(0)) << "the window is gone, the process stays";
+  std::printf("the old program ended %lld s after the click\n",
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(
+                                         std::chrono::steady_clock::now() - clicked)
+                                         .count()));
   EXPECT_THAT(requests(), HasSubstr("GET /dl/ZPX-env.zip HTTP/1.1\r\n"));
-  const fs::path script = temp / "zpx-update" / "zpx-update.bat";
-  const fs::path fresh = temp / "zpx-update" / "extract" / "ZPX-env";
-  EXPECT_EQ(read_file(script), "@echo off\r\nping 127.0.0.1 -n 3 >nul\r\nrobocopy \"" +
-                                   utf8(fresh) + "\" \"" + utf8(folder) +
-                                   "\" /E /R:5 /W:1 /NFL /NDL /NJH /NJS >nul\r\nstart \"\" \"" +
-                                   utf8(folder) + "\\zpx-env.exe\"\r\n");
+  // The update's own folder in the temporary folder, of a name the program picked.
+  fs::path work;
+  for (const auto& entry : fs::directory_iterator(temp.path())) {
+    if (entry.is_directory() && entry.path().filename().string().starts_with("zpx-update")) {
+      work = entry.path();
+    }
+  }
+  ASSERT_FALSE(work.empty()) << "no update folder";
+  const fs::path script = work / "zpx-update.bat";
+  const fs::path fresh = work / "extract" / "ZPX-env";
+  EXPECT_EQ(
+      read_file(script),
+      "@echo off\r\n"
+      "setlocal EnableDelayedExpansion\r\n"
+      "ping 127.0.0.1 -n 3 >nul\r\n"
+      "robocopy \"!ZPX_UPDATE_NEW!\" \"!ZPX_UPDATE_APP!\" /E /R:5 /W:1 /NFL /NDL /NJH /NJS >nul\r\n"
+      "if errorlevel 8 xcopy \"!ZPX_UPDATE_NEW!\" \"!ZPX_UPDATE_APP!\\\" /E /I /H /R /Y /Q >nul\r\n"
+      "start \"\" \"!ZPX_UPDATE_APP!\\!ZPX_UPDATE_EXE!\"\r\n");
   const HWND started = desktop::wait_for_any_window(L"OstrelTolbrin", 60s);
   ASSERT_NE(started, nullptr) << "the new program did not start";
   EXPECT_TRUE(fs::exists(folder / "NEW-PACKAGE.txt")) << "the folder holds the new package";
-  EXPECT_THAT(read_file(temp / "copy.log"),
-              HasSubstr("\"" + utf8(fresh) + "\" \"" + utf8(folder) + "\" /E /R:5 /W:1"));
+  if (GetParam().robocopy_stand_in) {
+    EXPECT_THAT(read_file(temp / "copy.log"),
+                HasSubstr("\"" + utf8(fresh) + "\" \"" + utf8(folder) + "\" /E /R:5 /W:1"));
+  } else {
+    EXPECT_FALSE(fs::exists(temp / "copy.log"));
+  }
   EXPECT_TRUE(fs::equivalent(desktop::program_of(started), folder / "zpx-env.exe"))
       << utf8(desktop::program_of(started));
   desktop::ask_to_close(started);
   std::this_thread::sleep_for(2s);
 }
+
+INSTANTIATE_TEST_SUITE_P(CopyTools, SelfUpdateTest,
+                         ::testing::Values(SwapRow{"wine_robocopy_then_xcopy", false},
+                                           SwapRow{"robocopy_stand_in", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zpx

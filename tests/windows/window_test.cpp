@@ -61,6 +61,23 @@ TEST(CrashGuardTest, AFailedStartIsLoggedAndShownInADialog) {
   EXPECT_THAT(program.output(), HasSubstr("zpx-env-error.log"));
 }
 
+// The target field: the second of the name row's two entry fields, the only row with two fields
+// of the entry's fill side by side.
+std::optional<POINT> target_field(const desktop::Image& look) {
+  constexpr std::uint32_t kEntry = 0x101111;
+  for (int y = look.height / 4; y < look.height * 3 / 4; ++y) {
+    std::vector<std::pair<int, int>> runs;  // start, width
+    for (int x = 0; x < look.width;) {
+      const int start = x;
+      while (x < look.width && look.at(x, y) == kEntry) ++x;
+      if (x - start >= 100 && x - start <= 300) runs.emplace_back(start, x - start);
+      x = std::max(x, start + 1);
+    }
+    if (runs.size() == 2) return POINT{runs[1].first + runs[1].second / 2, y};
+  }
+  return std::nullopt;
+}
+
 // Types a description and presses Ctrl+Enter, as a user starts an analysis; until the tool has
 // recorded `file` (the keyboard reaches a window that Wine has just shown only after a while).
 bool start_analysis(HWND window, const WindowsFakeTools& fakes, const char* file) {
@@ -105,19 +122,24 @@ TEST_P(AnalyzeTest, RunsTheToolFoundOnPathAndAppliesItsProfile) {
   }
   EXPECT_THAT(fakes.recorded("codex", "stdin.all").value_or(""), HasSubstr("a web shop"));
   if (GetParam().form == ToolForm::cmd) {
-    EXPECT_THAT(fakes.shim_log().value_or(""), HasSubstr("codex.cmd")) << "started by the shim";
+    EXPECT_THAT(fakes.shim_log("codex").value_or(""), HasSubstr("codex.cmd"))
+        << "started by the shim";
   }
   std::this_thread::sleep_for(3s);  // the answer applied, the coverage check over
   desktop::shot_of(window, kShots / (std::string("analyzed-") + GetParam().name + ".bmp"));
 
-  // Into the target field (the name row's middle field at 96 dpi), as a user clicks it; the
-  // folder exists, as Generate wants.
+  // Into the target field, as a user clicks it; the folder exists, as Generate wants. Then
+  // Generate, at the footer's right end.
   fs::create_directories(temp / "project");
   desktop::activate(window);
-  desktop::click(window, 385, 507);
+  const desktop::Image look = desktop::grab_client(window);
+  const std::optional<POINT> field = target_field(look);
+  ASSERT_TRUE(field) << "no target field";
+  desktop::click(window, field->x, field->y);
   desktop::type_text((temp / "project").string());
-  // Generate sits at the footer's right end, above the outer frame's 14-pixel margin.
-  desktop::click(window, 840, 848);
+  const std::optional<POINT> generate = desktop::lowest_accent_button(look);
+  ASSERT_TRUE(generate) << "no Generate button";
+  desktop::click(window, generate->x, generate->y);
   const auto written = std::chrono::steady_clock::now() + 20s;
   while (!fs::exists(temp / "project" / "ZPX_SETUP.md") &&
          std::chrono::steady_clock::now() < written) {
