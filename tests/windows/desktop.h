@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,10 @@ struct Size {
   int height = 0;
   bool operator==(const Size&) const = default;
 };
+
+inline void PrintTo(const Size& size, std::ostream* out) {
+  *out << size.width << "x" << size.height;
+}
 
 // The size of the window's inside, without the frame the system draws.
 Size client_size(HWND window);
