@@ -13,7 +13,8 @@
 
 namespace zpx::compiler {
 
-// A line that is one of these (white space around it aside) opens or closes a kept block.
+// A line that is one of these opens or closes a kept block; white space around and inside it and
+// the case of its letters do not count, and inside a fenced code block it is text.
 inline constexpr std::string_view KEEP_OPEN = "<!-- zpx:keep -->";
 inline constexpr std::string_view KEEP_CLOSE = "<!-- /zpx:keep -->";
 
@@ -46,8 +47,11 @@ KeptText kept_settings(std::string_view current, std::string_view generated,
                        const ShippedDeny& shipped);
 
 // The rules document `generated` followed by every block of `current` from a line KEEP_OPEN to
-// the next line KEEP_CLOSE, markers included, in order, each after an empty line. An opening
-// marker without a closing one keeps nothing after it, with a note naming its line.
+// the next line KEEP_CLOSE, markers included, in order, each after an empty line; a byte-order
+// mark at the start is no part of the first line. A note names each marker that keeps nothing:
+// an opening one that nothing closes (with the lines it would have kept), a closing one outside
+// any block, markers hidden in a code fence that nothing closes; and an opening one inside an
+// open block, which is kept as a line of it.
 KeptText kept_notes(std::string_view current, std::string_view generated);
 
 // The value of every deny atom in the catalogue under `base`, whatever its scope and traits.

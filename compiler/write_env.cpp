@@ -274,7 +274,8 @@ struct Plan {
 };
 
 // Every check on the documents, their folders and their backups, and the new texts; nothing is
-// written. `writing` adds what only writing needs: files and folders it may replace and fill.
+// written. `writing` adds what only writing needs: that each file there may be replaced and
+// backed up, and its bytes for the backup.
 Plan plan_of(const fs::path& target, const CompileResult& result, const KeptEditsSource& source,
              bool writing) {
   const auto documents = documents_of(result);
@@ -305,7 +306,8 @@ Plan plan_of(const fs::path& target, const CompileResult& result, const KeptEdit
       if (!writing) step.bytes.reset();
     }
     std::string new_text = kept.text_of(path, relative, text, current, writing, plan.notes);
-    const std::size_t line_ends = static_cast<std::size_t>(std::count(new_text.begin(), new_text.end(), '\n'));
+    const std::size_t line_ends =
+        static_cast<std::size_t>(std::count(new_text.begin(), new_text.end(), '\n'));
     const std::size_t new_size = new_text.size() + line_ends * (platform_line_end().size() - 1);
     // What the program writes it must read again on the next run.
     if (new_size > MAX_DOCUMENT_BYTES) {
@@ -323,7 +325,7 @@ Plan plan_of(const fs::path& target, const CompileResult& result, const KeptEdit
 std::string names_of(const std::vector<Step>& steps, std::size_t from, std::size_t to) {
   std::vector<std::string> names;
   for (std::size_t i = from; i < to; ++i) names.push_back(steps[i].document.name);
-  return names.empty() ? std::string("none") : join(names, ", ");
+  return join(names, ", ");
 }
 
 // All new texts and backups go to disk first, so that a full disk leaves every file as it was;
@@ -355,7 +357,6 @@ std::vector<std::string> carry_out(const std::vector<Step>& steps) {
     undo(0);
     throw Error(std::string(e.what()) + "; nothing was replaced");
   }
-  made.clear();
   std::vector<std::string> written;
   for (std::size_t i = 0; i < staged.size(); ++i) {
     std::error_code ec;
@@ -368,9 +369,10 @@ std::vector<std::string> carry_out(const std::vector<Step>& steps) {
     }
     undo(i);
     const std::size_t failed = staged[i].step;
-    throw Error(shown(staged[i].destination) + ": cannot be put in place (" + ec.message() +
-                "); replaced: " + names_of(steps, 0, failed) +
-                "; not replaced: " + names_of(steps, failed, steps.size()));
+    throw Error(shown(staged[i].destination) + ": cannot be written (" + ec.message() + ")" +
+                (failed == 0 ? std::string("; no document was replaced")
+                             : "; replaced: " + names_of(steps, 0, failed) +
+                                   "; not replaced: " + names_of(steps, failed, steps.size())));
   }
   return written;
 }

@@ -38,6 +38,9 @@ void put(const fs::path& path, std::string_view bytes) {
       .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// Every agent's renderer reads the fuzzed rules and atoms too.
+const std::vector<Agent> ALL_AGENTS = {Agent::codex, Agent::gemini, Agent::cursor, Agent::copilot};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -62,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             compile_env(DataSource{base, &overlay},
                         Profile{platform, (traits & 1) != 0, (traits & 2) != 0, (traits & 4) != 0,
                                 (traits & 8) != 0},
-                        "fuzz", std::nullopt, zpx::json::array(), lang);
+                        "fuzz", std::nullopt, zpx::json::array(), lang, ALL_AGENTS);
         if (result.files.size() != 3) std::abort();
       } catch (const zpx::Error&) {
         // A clear error is one of the two good endings.

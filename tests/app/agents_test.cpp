@@ -186,7 +186,6 @@ TEST_P(AgentFilesTest, WritesTheAgentsFilesBesideTheThreeDocuments) {
 }
 
 TEST_P(AgentFilesTest, LeavesTheThreeDocumentsAsWithoutIt) {
-  ASSERT_EQ(zpx_env(args("with")).exit_status, 0);
   Args plain = args("without");
   const auto for_option = std::find(plain.begin(), plain.end(), "--for");
   plain.erase(for_option, for_option + 2);

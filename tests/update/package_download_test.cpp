@@ -146,16 +146,36 @@ TEST_P(MalformedAnswerTest, IsADownloadErrorNamingTheFault) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, MalformedAnswerTest,
-    ::testing::Values(MalformedRow{"negative_length",
-                                   "HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\nPK", true,
-                                   "download failed: the server sent an invalid Content-Length: -5",
-                                   Failure::connection_closed},
-                      MalformedRow{"length_not_a_number",
-                                   "HTTP/1.1 200 OK\r\nContent-Length: 12abc\r\n\r\nPK", true,
-                                   "download failed: ", Failure::connection_closed},
-                      MalformedRow{"body_shorter_than_its_length",
-                                   "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nPK\x03\x04 begun",
-                                   true, "download failed: ", Failure::connection_closed}),
+    ::testing::Values(
+        MalformedRow{"chunk_size_too_large",
+                     "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                     "ffffffffffffffffff\r\nPK\x03\x04\r\n0\r\n\r\n",
+                     false,
+                     "download failed: the server sent an invalid chunk size: ffffffffffffffffff",
+                     Failure::connection_closed},
+        MalformedRow{"chunk_size_not_hex",
+                     "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                     "4\r\nPK\x03\x04\r\nZZZ\r\nmore\r\n0\r\n\r\n",
+                     false, "download failed: the server sent an invalid chunk size: ZZZ",
+                     Failure::connection_closed},
+        MalformedRow{"chunk_longer_than_its_size",
+                     "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                     "2\r\nPK\x03\x04\r\n0\r\n\r\n",
+                     false, "download failed: a chunk does not end where its size says",
+                     Failure::connection_closed},
+        MalformedRow{"chunked_body_cut_off",
+                     "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10\r\nPK\x03\x04", true,
+                     "download failed: the body ended inside a chunk", Failure::connection_closed},
+        MalformedRow{"negative_length", "HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\nPK", true,
+                     "download failed: the server sent an invalid Content-Length: -5",
+                     Failure::connection_closed},
+        MalformedRow{"length_not_a_number", "HTTP/1.1 200 OK\r\nContent-Length: 12abc\r\n\r\nPK",
+                     true, "download failed: the server sent an invalid Content-Length: 12abc",
+                     Failure::connection_closed},
+        MalformedRow{"body_shorter_than_its_length",
+                     "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nPK\x03\x04 begun", true,
+                     "download failed: the body ended after 10 of 100 bytes",
+                     Failure::connection_closed}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DownloadTest, AFullDiskIsNamedAsSuch) {

@@ -544,8 +544,8 @@ TEST(WriteFailureTest, AnUnheldDocumentIsReplacedInPlace) {
   zpx::testing::write_file(dir / "CLAUDE.md", "old\n");
   const ProgramRun run = zpx_env({"--headless", "--target", utf8(dir.path())});
   ASSERT_EQ(run.exit_status, 0) << run.err;
-  // The backup is a copy of the text, so its line ends are the platform's too.
-  EXPECT_EQ(read_file(dir / "CLAUDE.md.bak"), "old\r\n");
+  // The backup is the old file's bytes, its line ends as they were.
+  EXPECT_EQ(read_file(dir / "CLAUDE.md.bak"), "old\n");
   EXPECT_THAT(read_file(dir / "CLAUDE.md"), StartsWith("# CLAUDE.md — MyProject\r\n"));
 }
 

@@ -366,7 +366,9 @@ TEST_P(PillButtonGlyphTest, AColourEmojiDimsWithTheTextOfADisabledButton) {
   const QRect glyph(b->w() / 2 - fm.horizontalAdvance(b->text()) / 2, 3,
                     fm.horizontalAdvance(QStringLiteral("✨")), b->h() - 6);
   EXPECT_EQ(testing::has_vivid_pixel(img, glyph), GetParam().colourful);
-  if (!GetParam().enabled) EXPECT_TRUE(has_colour(img, glyph, RC.ash)) << "the glyph in ash";
+  if (!GetParam().enabled) {
+    EXPECT_TRUE(has_colour(img, glyph, RC.ash)) << "the glyph in ash";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(States, PillButtonGlyphTest,
