@@ -67,12 +67,11 @@ UpdateTarget running_program() {
   const std::filesystem::path executable = compiler::executable_path();
   UpdateTarget target;
   target.program_folder = executable.parent_path();
-  // As started, so that a renamed executable looks for its own name in the package.
   const QStringList arguments =
       QCoreApplication::instance() ? QCoreApplication::arguments() : QStringList();
-  target.executable_name = arguments.isEmpty()
-                               ? path_text(executable.filename())
-                               : QFileInfo(arguments.front()).fileName().toStdString();
+  target.executable_name = restarted_name(
+      arguments.isEmpty() ? std::string() : QFileInfo(arguments.front()).fileName().toStdString(),
+      executable);
   target.temp_folder = fs::path(QDir::tempPath().toStdU16String());
   target.public_key = ZPX_UPDATE_PUBLIC_KEY;
   return target;

@@ -41,6 +41,12 @@ std::string posix_update_script(const ScriptPaths& paths, const std::vector<Scri
 std::vector<ScriptEntry> script_entries(const std::filesystem::path& new_folder,
                                         const std::filesystem::path& program_folder);
 
+// The file name the script starts again: on POSIX the one the program was started by (`started`,
+// the application's first argument; else the executable's), so that a renamed program keeps its
+// name; on Windows the executable's own, since Qt there takes the window's stand-in arguments
+// over the command line, and they name no ".exe".
+std::string restarted_name(const std::string& started, const std::filesystem::path& executable);
+
 // The file name of this system's update script: "zpx-update.bat" on Windows.
 std::string update_script_name();
 

@@ -81,4 +81,8 @@ void launch_update_script(const std::filesystem::path& script, const ScriptPaths
   }
 }
 
+std::string restarted_name(const std::string& started, const std::filesystem::path& executable) {
+  return started.empty() ? path_text(executable.filename()) : started;
+}
+
 }  // namespace zpx::update

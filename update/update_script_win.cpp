@@ -11,6 +11,10 @@
 namespace zpx::update {
 std::string update_script_name() { return "zpx-update.bat"; }
 
+std::string restarted_name(const std::string&, const std::filesystem::path& executable) {
+  return path_text(executable.filename());
+}
+
 std::string update_script(const std::filesystem::path&, const std::filesystem::path&,
                           const std::string&, const std::filesystem::path&) {
   return windows_update_script();

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "tests/support/process.h"
+#include "tests/support/process_win.h"
 
 namespace zpx::testing {
-namespace {
 
 std::wstring wide(const std::string& utf8) {
   if (utf8.empty()) return {};
@@ -21,8 +21,6 @@ std::wstring wide(const std::string& utf8) {
   return out;
 }
 
-// One argument as the C runtime's parser reads it back: quotes around, a quote escaped, and
-// the backslashes before a quote doubled.
 std::wstring quoted(const std::wstring& arg) {
   std::wstring out = L"\"";
   std::size_t backslashes = 0;
@@ -39,13 +37,13 @@ std::wstring quoted(const std::wstring& arg) {
   return out + L"\"";
 }
 
-std::wstring upper(std::wstring name) {
+static std::wstring upper(std::wstring name) {
   for (wchar_t& c : name) c = static_cast<wchar_t>(std::towupper(c));
   return name;
 }
 
 // Windows names its variables without regard to case, and wants the block sorted.
-std::wstring environment_block(const ProgramOptions& options) {
+std::wstring environment_block(const std::map<std::string, std::optional<std::string>>& env) {
   std::map<std::wstring, std::wstring> vars;
   wchar_t* own = GetEnvironmentStringsW();
   for (const wchar_t* entry = own; *entry != L'\0'; entry += wcslen(entry) + 1) {
@@ -54,7 +52,7 @@ std::wstring environment_block(const ProgramOptions& options) {
     if (eq != std::wstring::npos) vars[upper(text.substr(0, eq))] = text;
   }
   FreeEnvironmentStringsW(own);
-  for (const auto& [name, value] : options.env) {
+  for (const auto& [name, value] : env) {
     const std::wstring key = upper(wide(name));
     if (value) {
       vars[key] = wide(name) + L"=" + wide(*value);
@@ -66,6 +64,8 @@ std::wstring environment_block(const ProgramOptions& options) {
   for (const auto& entry : vars) block += entry.second + L'\0';
   return block + L'\0';
 }
+
+namespace {
 
 struct Pipe {
   HANDLE read = nullptr;
@@ -95,7 +95,7 @@ ProgramRun run_program(const std::filesystem::path& program, const std::vector<s
   const std::filesystem::path absolute = std::filesystem::absolute(program);
   std::wstring command_line = quoted(absolute.wstring());
   for (const std::string& arg : args) command_line += L" " + quoted(wide(arg));
-  std::wstring environment = environment_block(options);
+  std::wstring environment = environment_block(options.env);
   std::wstring cwd = options.cwd ? std::filesystem::absolute(*options.cwd).wstring() : L"";
 
   Pipe in = make_pipe(true);

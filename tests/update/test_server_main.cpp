@@ -1,11 +1,12 @@
 // A small HTTP(S) server on 127.0.0.1 for the update tests, in its own process so that the
 // test process decides alone whether a QCoreApplication exists.
 //
-//   update_test_server <root> tls <certificate chain> <key> | plain | silent
+//   update_test_server <root> tls <certificate chain> <key> [port] | plain | silent
 //
-// Prints the port on a line, then serves until its standard input closes. A request for /p is
-// logged to <root>/requests.log and answered with the raw bytes of <root>/www/p@n for the n-th
-// request of /p when that file exists, else of <root>/www/p, else with a 404. When
+// Listens on the given port, else on a free one. Prints the port on a line, then serves until
+// its standard input closes. A request for /p is logged to <root>/requests.log and answered
+// with the raw bytes of <root>/www/p@n for the n-th request of /p when that file exists, else
+// of <root>/www/p, else with a 404. When
 // <root>/www/p.pieces exists it holds a pause in milliseconds: the answer goes out in five
 // pieces with that pause between them. The server closes a connection itself only when
 // <root>/www/p.close exists, after the answer; otherwise an answer shorter than its
@@ -137,7 +138,8 @@ int main(int argc, char** argv) {
   const QStringList args = app.arguments();
   Responder responder(args.value(1));
   std::unique_ptr<QTcpServer> server = make_server(args, responder);
-  if (!server || !server->listen(QHostAddress::LocalHost, 0)) {
+  const quint16 port = args.value(2) == "tls" ? args.value(5).toUShort() : 0;
+  if (!server || !server->listen(QHostAddress::LocalHost, port)) {
     std::fprintf(stderr, "update_test_server: cannot serve: %s\n", qPrintable(args.join(' ')));
     return 2;
   }

@@ -354,10 +354,10 @@ TEST(PackageTest, HoldsTheProgramBesideItsDataAndModule) {
   for (const auto& entry : fs::directory_iterator(kPackaged)) {
     top.insert(utf8(entry.path().filename()) + (entry.is_directory() ? "/" : ""));
   }
-  EXPECT_EQ(top, (std::set<std::string>{"40_Skills/", "Qt6Core.dll", "Qt6Gui.dll",
-                                         "Qt6Network.dll", "Qt6Widgets.dll", "assets/", "config/",
-                                         "imageformats/", "platforms/", "scripts/", "styles/",
-                                         "tls/", "zpx-env-qt.dll", "zpx-env.exe"}));
+  EXPECT_EQ(top, (std::set<std::string>{"40_Skills/", "Qt6Core.dll", "Qt6Gui.dll", "Qt6Network.dll",
+                                        "Qt6Widgets.dll", "assets/", "config/", "imageformats/",
+                                        "platforms/", "scripts/", "styles/", "tls/",
+                                        "zpx-env-qt.dll", "zpx-env.exe"}));
   EXPECT_EQ(files_under(kPackaged / "scripts"), std::set<std::string>{"_tolbrin.dll"});
   EXPECT_EQ(files_under(kPackaged / "platforms"), std::set<std::string>{"qwindows.dll"});
   EXPECT_EQ(files_under(kPackaged / "styles"), std::set<std::string>{"qwindowsvistastyle.dll"});
@@ -436,15 +436,15 @@ INSTANTIATE_TEST_SUITE_P(
     WithoutTheQtModule, QtModuleMissingTest,
     ::testing::Values(
         MissingFeatureCase{"window", {}, "zpx-env: the window cannot start: "},
-        MissingFeatureCase{"window_with_options", {"--lang", "en"},
-                           "zpx-env: the window cannot start: "},
-        MissingFeatureCase{"check_update", {"--check-update"}, "zpx-env: "},
-        MissingFeatureCase{"check_update_over_headless", {"--check-update", "--headless"},
-                           "zpx-env: "},
-        MissingFeatureCase{"describe", {"--headless", "--describe", "게임"}, "zpx-env: "},
         MissingFeatureCase{
-            "describe_without_coverage", {"--headless", "--no-coverage", "--describe=웹"},
-            "zpx-env: "}),
+            "window_with_options", {"--lang", "en"}, "zpx-env: the window cannot start: "},
+        MissingFeatureCase{"check_update", {"--check-update"}, "zpx-env: "},
+        MissingFeatureCase{
+            "check_update_over_headless", {"--check-update", "--headless"}, "zpx-env: "},
+        MissingFeatureCase{"describe", {"--headless", "--describe", "게임"}, "zpx-env: "},
+        MissingFeatureCase{"describe_without_coverage",
+                           {"--headless", "--no-coverage", "--describe=웹"},
+                           "zpx-env: "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CopiedPackageTest, TheWindowWithoutTheQtModuleLeavesItsLogInTheTemporaryFolder) {

@@ -1,0 +1,66 @@
+#include "tests/windows/fake_tools_win.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace zpx::testing {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string utf8(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+}  // namespace
+
+WindowsFakeTools::WindowsFakeTools(const std::vector<std::string>& installed, ToolForm form)
+    : bin_(temp_ / "bin"), control_(temp_ / "control") {
+  fs::create_directories(bin_);
+  fs::create_directories(control_);
+  for (const std::string& tool : installed) {
+    if (form == ToolForm::exe) {
+      fs::copy_file(ZPX_FAKE_TOOL, bin_ / (tool + ".exe"));
+      continue;
+    }
+    // As npm writes them: the real program lies elsewhere and gets every argument.
+    fs::create_directories(temp_ / "lib");
+    fs::copy_file(ZPX_FAKE_TOOL, temp_ / "lib" / (tool + ".exe"));
+    write_file(bin_ / (tool + ".cmd"),
+               "@ECHO off\r\nSETLOCAL\r\n>>\"%ZPX_FAKE_DIR%\\%~n0.shim\" ECHO %~f0\r\n"
+               "\"%~dp0..\\lib\\" +
+                   tool + ".exe\" %*\r\n");
+  }
+}
+
+void WindowsFakeTools::answer(std::string_view tool, std::string_view out, int status) const {
+  set(tool, "stdout", out);
+  set(tool, "status", std::to_string(status));
+}
+
+void WindowsFakeTools::set(std::string_view tool, std::string_view file,
+                           std::string_view content) const {
+  write_file(control_ / tool / file, content);
+}
+
+std::optional<std::string> WindowsFakeTools::recorded(std::string_view tool,
+                                                      std::string_view file) const {
+  std::ifstream in(control_ / tool / file, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::optional<std::string> WindowsFakeTools::shim_log(std::string_view tool) const {
+  std::ifstream in(control_ / (std::string(tool) + ".shim"), std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::map<std::string, std::optional<std::string>> WindowsFakeTools::env() const {
+  return {{"PATH", utf8(bin_) + ";C:\\windows\\system32;C:\\windows"},
+          {"ZPX_FAKE_DIR", utf8(control_)}};
+}
+
+}  // namespace zpx::testing

@@ -1,0 +1,139 @@
+// The packaged Windows program's window under Wine at the system's DPI settings (Wine's
+// LogPixels) in both UI languages, from another process as a user meets it: its size, its
+// smallest size, the banner's height and the palette's colours where the Linux window has them.
+// Each row runs alone in a Wine session of its own (wine-session) whose locale is the row's:
+// Wine gives a started program the locale of the program that starts it, not that of LANG in
+// the environment it passes.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "tests/support/test_support.h"
+#include "tests/windows/desktop.h"
+
+namespace zpx {
+namespace {
+
+namespace fs = std::filesystem;
+namespace desktop = zpx::testing::desktop;
+using namespace std::chrono_literals;
+using zpx::testing::TempDir;
+
+const fs::path kPackage = ZPX_PACKAGE_DIR;
+const fs::path kShots = ZPX_SHOTS_DIR;
+const std::wstring kTitle = L"OstrelTolbrin";
+
+// The palette's colours that the checks look for.
+constexpr std::uint32_t kCanvas = 0x07080a;
+constexpr std::uint32_t kCard = 0x0d0d0d;
+constexpr std::uint32_t kAccent = 0x2dd4bf;
+
+bool is_band(std::uint32_t p) {
+  return ((p >> 16) & 0xff) < 0x70 && ((p >> 8) & 0xff) > 0xa0 && (p & 0xff) > 0xa0;
+}
+
+std::string hex(std::uint32_t p) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%06x", p);
+  return text;
+}
+
+// The system's DPI setting (Wine's LogPixels) for the programs started while it lives.
+class ScopedDpi {
+ public:
+  explicit ScopedDpi(DWORD dpi) { set(dpi); }
+  ~ScopedDpi() { set(96); }
+  ScopedDpi(const ScopedDpi&) = delete;
+  ScopedDpi& operator=(const ScopedDpi&) = delete;
+
+ private:
+  static void set(DWORD dpi) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0,
+                              KEY_SET_VALUE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExW(key, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
+                             sizeof dpi),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+  }
+};
+
+struct ScaleRow {
+  const char* name;
+  const wchar_t* locale;  // the session's, which the program takes
+  DWORD dpi;
+  desktop::Size size;
+  desktop::Size smallest;
+  int hero;
+};
+
+void PrintTo(const ScaleRow& row, std::ostream* out) { *out << row.name; }
+
+class WindowScaleTest : public ::testing::TestWithParam<ScaleRow> {};
+
+TEST_P(WindowScaleTest, HasTheSizeTheBannerAndTheColoursOfTheLinuxWindow) {
+  const ScaleRow& row = GetParam();
+  wchar_t locale[LOCALE_NAME_MAX_LENGTH];
+  GetUserDefaultLocaleName(locale, LOCALE_NAME_MAX_LENGTH);
+  ASSERT_EQ(std::wstring(locale), row.locale) << "run by wine-session with ZPX_SESSION_LANG";
+  ScopedDpi dpi(row.dpi);
+  TempDir temp;
+  desktop::Started program(kPackage / "zpx-env.exe", {}, {{"TMP", temp.path().string()}},
+                           temp / "out");
+  const HWND window = desktop::wait_for_window(program.pid(), kTitle, 60s);
+  ASSERT_NE(window, nullptr) << program.output();
+  std::this_thread::sleep_for(1500ms);  // the first preview and every font in place
+  EXPECT_EQ(desktop::client_size(window), row.size);
+
+  const desktop::Image shot = desktop::grab_client(window);
+  desktop::save_bmp(shot, kShots / (std::string("window-") + row.name + ".bmp"));
+  ASSERT_EQ(shot.width, row.size.width);
+  const int w = shot.width;
+  const int h = shot.height;
+  // The outer frame's canvas at the corners and under the banner, the project card's surface
+  // left and right, the Generate button's accent in the footer's right end.
+  EXPECT_EQ(hex(shot.at(3, 3)), hex(kCanvas));
+  EXPECT_EQ(hex(shot.at(w - 3, h - 3)), hex(kCanvas));
+  EXPECT_EQ(hex(shot.at(w / 2, 14 + row.hero + 8)), hex(kCanvas));
+  EXPECT_EQ(hex(shot.at(30, 14 + row.hero + 40)), hex(kCard));
+  EXPECT_EQ(hex(shot.at(w - 30, 14 + row.hero + 40)), hex(kCard));
+  int accent = 0;
+  for (int y = h - 60; y < h - 14; ++y) {
+    for (int x = w - 120; x < w - 20; ++x) accent += shot.at(x, y) == kAccent;
+  }
+  EXPECT_GT(accent, 100) << "the Generate button";
+  // The banner's diagonal band fills the banner's height exactly, below the 14-pixel margin.
+  int first = -1;
+  int last = -1;
+  for (int y = 0; y < 400 && y < h; ++y) {
+    bool band = false;
+    for (int x = w / 2; x < w - 20 && !band; ++x) band = is_band(shot.at(x, y));
+    if (band && first < 0) first = y;
+    if (band) last = y;
+  }
+  EXPECT_EQ(first, 14);
+  EXPECT_EQ(last - first + 1, row.hero);
+
+  EXPECT_EQ(desktop::smallest_client_size(window), row.smallest);
+  desktop::ask_to_close(window);
+  EXPECT_EQ(program.wait(20s), std::optional<DWORD>(0))
+      << program.output()
+      << "windows still shown: " << desktop::window_titles(program.pid()).size();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DpiAndLanguage, WindowScaleTest,
+    ::testing::Values(ScaleRow{"ko_96", L"ko-KR", 96, {900, 880}, {760, 700}, 100},
+                      ScaleRow{"en_96", L"en-US", 96, {900, 880}, {760, 700}, 100},
+                      ScaleRow{"ko_120", L"ko-KR", 120, {1125, 1100}, {950, 875}, 125},
+                      ScaleRow{"en_120", L"en-US", 120, {1125, 1100}, {950, 875}, 125},
+                      ScaleRow{"ko_144", L"ko-KR", 144, {1350, 1320}, {1140, 1050}, 150},
+                      ScaleRow{"en_144", L"en-US", 144, {1350, 1320}, {1140, 1050}, 150}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zpx

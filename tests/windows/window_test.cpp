@@ -1,0 +1,193 @@
+// The packaged Windows program's window under Wine, from another process as a user meets it:
+// Analyze with the AI tools found on PATH as .exe and as npm's .cmd shims, closing it during an
+// analysis, and the crash guard's dialog and log. Each test runs in a Wine session and on a
+// display of its own (wine-session).
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <chrono>
+#include <thread>
+
+#include "tests/support/test_support.h"
+#include "tests/windows/desktop.h"
+#include "tests/windows/fake_tools_win.h"
+
+namespace zpx {
+namespace {
+
+namespace fs = std::filesystem;
+namespace desktop = zpx::testing::desktop;
+using namespace std::chrono_literals;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+using zpx::testing::read_file;
+using zpx::testing::TempDir;
+using zpx::testing::ToolForm;
+using zpx::testing::WindowsFakeTools;
+
+const fs::path kPackage = ZPX_PACKAGE_DIR;
+const fs::path kShots = ZPX_SHOTS_DIR;
+const std::wstring kTitle = L"OstrelTolbrin";
+
+// A user's environment with a temporary folder of the test's and neither AI tool on PATH unless
+// `extra` says.
+std::map<std::string, std::optional<std::string>> user_env(
+    const TempDir& temp, const std::map<std::string, std::optional<std::string>>& extra = {}) {
+  std::map<std::string, std::optional<std::string>> env = {
+      {"PATH", "C:\\windows\\system32;C:\\windows"},
+      {"TMP", temp.path().string()},
+      {"TEMP", temp.path().string()}};
+  for (const auto& [name, value] : extra) env[name] = value;
+  return env;
+}
+
+TEST(CrashGuardTest, AFailedStartIsLoggedAndShownInADialog) {
+  TempDir temp;
+  testing::copy_tree(kPackage, temp / "ZPX-env");
+  fs::remove(temp / "ZPX-env" / "config" / "roles.json");
+  desktop::Started program(temp / "ZPX-env" / "zpx-env.exe", {}, user_env(temp), temp / "out");
+  const HWND dialog = desktop::wait_for_window(program.pid(), L"ZPX 실행 오류", 60s);
+  ASSERT_NE(dialog, nullptr) << program.output();
+  const std::string log = read_file(temp / "zpx-env-error.log");
+  EXPECT_THAT(log, StartsWith("zpx::Error: "));
+  EXPECT_THAT(log, HasSubstr("roles.json"));
+  EXPECT_THAT(log, HasSubstr("\n\nCall chain:\n"));
+  EXPECT_EQ(desktop::window_titles(program.pid()), std::vector<std::wstring>{L"ZPX 실행 오류"})
+      << "no main window beside the dialog";
+  desktop::shot_of(dialog, kShots / "crash-dialog.bmp");
+  desktop::ask_to_close(dialog);
+  EXPECT_EQ(program.wait(20s), std::optional<DWORD>(0)) << program.output();
+  EXPECT_THAT(program.output(), HasSubstr("zpx-env-error.log"));
+}
+
+// The target field: the second of the name row's two entry fields, the only row with two fields
+// of the entry's fill side by side.
+std::optional<POINT> target_field(const desktop::Image& look) {
+  constexpr std::uint32_t kEntry = 0x101111;
+  for (int y = look.height / 4; y < look.height * 3 / 4; ++y) {
+    std::vector<std::pair<int, int>> runs;  // start, width
+    for (int x = 0; x < look.width;) {
+      const int start = x;
+      while (x < look.width && look.at(x, y) == kEntry) ++x;
+      if (x - start >= 100 && x - start <= 300) runs.emplace_back(start, x - start);
+      x = std::max(x, start + 1);
+    }
+    if (runs.size() == 2) return POINT{runs[1].first + runs[1].second / 2, y};
+  }
+  return std::nullopt;
+}
+
+// Types a description and presses Ctrl+Enter, as a user starts an analysis; until the tool has
+// recorded `file` (the keyboard reaches a window that Wine has just shown only after a while).
+bool start_analysis(HWND window, const WindowsFakeTools& fakes, const char* file) {
+  const auto give_up = std::chrono::steady_clock::now() + 30s;
+  while (std::chrono::steady_clock::now() < give_up) {
+    desktop::activate(window);
+    desktop::type_text("a web shop");
+    desktop::press(VK_RETURN, {VK_CONTROL});
+    for (int i = 0; i < 40; ++i) {
+      if (fakes.recorded("codex", file)) return true;
+      std::this_thread::sleep_for(100ms);
+    }
+  }
+  return false;
+}
+
+struct FormRow {
+  const char* name;
+  ToolForm form;
+};
+
+void PrintTo(const FormRow& row, std::ostream* out) { *out << row.name; }
+
+class AnalyzeTest : public ::testing::TestWithParam<FormRow> {};
+
+// The inferred profile reaches the profile card: Generate writes a web project's documents.
+TEST_P(AnalyzeTest, RunsTheToolFoundOnPathAndAppliesItsProfile) {
+  TempDir temp;
+  WindowsFakeTools fakes({"codex"}, GetParam().form);
+  fakes.answer("codex", R"({"platform":"web","accounts":true,"name":"Shop"})");
+  desktop::Started program(kPackage / "zpx-env.exe", {}, user_env(temp, fakes.env()), temp / "out");
+  const HWND window = desktop::wait_for_window(program.pid(), kTitle, 60s);
+  ASSERT_NE(window, nullptr) << program.output();
+  ASSERT_TRUE(start_analysis(window, fakes, "stdin")) << program.output();
+  EXPECT_EQ(fakes.recorded("codex", "args"),
+            std::optional<std::string>("exec\n--sandbox\nread-only\n--skip-git-repo-check\n-\n"));
+  const auto give_up = std::chrono::steady_clock::now() + 20s;
+  while (std::chrono::steady_clock::now() < give_up &&
+         fakes.recorded("codex", "stdin.all").value_or("").find("a web shop") ==
+             std::string::npos) {
+    std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_THAT(fakes.recorded("codex", "stdin.all").value_or(""), HasSubstr("a web shop"));
+  if (GetParam().form == ToolForm::cmd) {
+    EXPECT_THAT(fakes.shim_log("codex").value_or(""), HasSubstr("codex.cmd"))
+        << "started by the shim";
+  }
+  std::this_thread::sleep_for(3s);  // the answer applied, the coverage check over
+  desktop::shot_of(window, kShots / (std::string("analyzed-") + GetParam().name + ".bmp"));
+
+  // Into the target field, as a user clicks it; the folder exists, as Generate wants. Then
+  // Generate, at the footer's right end.
+  fs::create_directories(temp / "project");
+  desktop::activate(window);
+  const desktop::Image look = desktop::grab_client(window);
+  const std::optional<POINT> field = target_field(look);
+  ASSERT_TRUE(field) << "no target field";
+  desktop::click(window, field->x, field->y);
+  desktop::type_text((temp / "project").string());
+  const std::optional<POINT> generate = desktop::lowest_accent_button(look);
+  ASSERT_TRUE(generate) << "no Generate button";
+  desktop::click(window, generate->x, generate->y);
+  const auto written = std::chrono::steady_clock::now() + 20s;
+  while (!fs::exists(temp / "project" / "ZPX_SETUP.md") &&
+         std::chrono::steady_clock::now() < written) {
+    std::this_thread::sleep_for(100ms);
+  }
+  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(fs::exists(temp / "project" / "ZPX_SETUP.md")) << program.output();
+  EXPECT_THAT(read_file(temp / "project" / "ZPX_SETUP.md"), StartsWith("# Shop — "));
+  EXPECT_THAT(read_file(temp / "project" / "ZPX_SETUP.md"), HasSubstr("(web)"));
+  // The window says it is done, in a dialog of its own that the user closes first.
+  const HWND done = desktop::wait_for_window(program.pid(), L"완료", 20s);
+  ASSERT_NE(done, nullptr);
+  desktop::ask_to_close(done);
+  std::this_thread::sleep_for(500ms);
+  desktop::ask_to_close(window);
+  EXPECT_EQ(program.wait(20s), std::optional<DWORD>(0))
+      << program.output() << "windows still shown: " << desktop::window_titles(program.pid()).size()
+      << ", the main window " << (IsWindowVisible(window) ? "among them" : "gone");
+}
+
+TEST_P(AnalyzeTest, ClosingTheWindowDuringAnAnalysisEndsTheTool) {
+  TempDir temp;
+  WindowsFakeTools fakes({"codex"}, GetParam().form);
+  fakes.answer("codex", R"({"platform":"game"})");
+  fakes.set("codex", "sleep", "60");
+  fakes.set("codex", "spawn");
+  desktop::Started program(kPackage / "zpx-env.exe", {}, user_env(temp, fakes.env()), temp / "out");
+  const HWND window = desktop::wait_for_window(program.pid(), kTitle, 60s);
+  ASSERT_NE(window, nullptr) << program.output();
+  ASSERT_TRUE(start_analysis(window, fakes, "grandchild.pid")) << program.output();
+  const DWORD tool = std::stoul(*fakes.recorded("codex", "pid"));
+  const DWORD grandchild = std::stoul(*fakes.recorded("codex", "grandchild.pid"));
+  ASSERT_TRUE(desktop::process_running(tool));
+  desktop::ask_to_close(window);
+  EXPECT_EQ(program.wait(5s), std::optional<DWORD>(0)) << program.output();
+  const auto give_up = std::chrono::steady_clock::now() + 5s;
+  while ((desktop::process_running(tool) || desktop::process_running(grandchild)) &&
+         std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_FALSE(desktop::process_running(tool));
+  EXPECT_FALSE(desktop::process_running(grandchild));
+}
+
+INSTANTIATE_TEST_SUITE_P(ToolForms, AnalyzeTest,
+                         ::testing::Values(FormRow{"exe", ToolForm::exe},
+                                           FormRow{"cmd", ToolForm::cmd}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zpx
