@@ -15,6 +15,15 @@ void make_dpi_aware();
 // Color Emoji); nothing elsewhere. Called before the application object is made.
 void choose_font_engine();
 
+// Whether the process ends as soon as the window has closed, without taking the toolkit down:
+// on Windows that teardown can hang the process (seen under Wine, also after an update, whose
+// script then waits for the old program to end); nowhere else.
+bool ends_without_teardown();
+
+// Ends the process at once with `code`, output already flushed: no destructor, exit handler or
+// library's detach code runs (on Windows such code can hang after a window has closed).
+[[noreturn]] void end_process(int code);
+
 // Why no window can be shown here, or nothing: on Linux, neither DISPLAY nor WAYLAND_DISPLAY
 // is set and Qt is not told to draw without a screen.
 std::optional<std::string> missing_display();

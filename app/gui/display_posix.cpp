@@ -38,4 +38,8 @@ std::optional<std::string> missing_display() {
 #endif
 }
 
+bool ends_without_teardown() { return false; }
+
+void end_process(int code) { std::_Exit(code); }
+
 }  // namespace zpx::gui::platform

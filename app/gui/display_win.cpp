@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <cstdlib>
+
 #include <QByteArray>
 #include <QtGlobal>
 
@@ -34,5 +36,12 @@ void choose_font_engine() {
 }
 
 std::optional<std::string> missing_display() { return std::nullopt; }
+
+bool ends_without_teardown() { return true; }
+
+void end_process(int code) {
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code));
+  std::_Exit(code);
+}
 
 }  // namespace zpx::gui::platform

@@ -81,14 +81,14 @@ void run_gui(const app::GuiStartHooks& hooks) {
   MainWindow window(ui_lang, ui_lang, system_dialogs());
   window.show();
   QApplication::exec();
-  if (running_background_work() > 0) {
+  if (running_background_work() > 0 || platform::ends_without_teardown()) {
     // Background work is not waited for: the tools go, then the process, before a thread could
     // touch what is being torn down.
     ai::platform::end_running_tools();
     std::cout.flush();
     std::cerr.flush();
     std::fflush(nullptr);
-    std::_Exit(0);
+    platform::end_process(0);
   }
 }
 

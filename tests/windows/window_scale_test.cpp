@@ -66,7 +66,7 @@ struct ScaleRow {
   const char* name;
   const wchar_t* locale;  // the session's, which the program takes
   DWORD dpi;
-  desktop::Size size;
+  desktop::Size size;  // the height at least, before the window grows to its content
   desktop::Size smallest;
   int hero;
 };
@@ -87,7 +87,14 @@ TEST_P(WindowScaleTest, HasTheSizeTheBannerAndTheColoursOfTheLinuxWindow) {
   const HWND window = desktop::wait_for_window(program.pid(), kTitle, 60s);
   ASSERT_NE(window, nullptr) << program.output();
   std::this_thread::sleep_for(1500ms);  // the first preview and every font in place
-  EXPECT_EQ(desktop::client_size(window), row.size);
+  // The width is the table's; the height starts there and grows, as on Linux, until the cards
+  // hold a result panel of nine lines, as far as the screen's work area allows.
+  const desktop::Size size = desktop::client_size(window);
+  EXPECT_EQ(size.width, row.size.width);
+  EXPECT_GE(size.height, row.size.height);
+  RECT work{};
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+  EXPECT_LE(size.height, work.bottom - work.top);
 
   const desktop::Image shot = desktop::grab_client(window);
   desktop::save_bmp(shot, kShots / (std::string("window-") + row.name + ".bmp"));
