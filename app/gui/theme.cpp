@@ -18,6 +18,7 @@
 #include "app/gui/caret.h"
 #include "app/gui/colour.h"
 #include "app/gui/font.h"
+#include "app/gui/qt_text.h"
 
 namespace zpx::gui {
 namespace {
@@ -178,10 +179,6 @@ std::optional<Colour> setting_value(const StyleSettings& s, std::string_view set
   if (setting == "fieldbackground") return s.fieldbackground;
   if (setting == "bordercolor") return s.bordercolor;
   return std::nullopt;
-}
-
-QString q(std::string_view s) {
-  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
 QString selector_of(std::string_view style, const Kind& kind) {

@@ -15,6 +15,7 @@
 #include "app/gui/main_window.h"
 #include "app/gui/palette.h"
 #include "app/gui/pill_button.h"
+#include "app/gui/qt_text.h"
 #include "app/gui/theme.h"
 #include "compiler/resource_base.h"
 #include "compiler/value.h"
@@ -27,8 +28,6 @@
 
 namespace zpx::gui {
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 struct FailureText {
   update::Failure failure;
