@@ -304,7 +304,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
         (key->modifiers() & Qt::ControlModifier)) {
-      if (analyze_button_->enabled()) run_guarded([this] { analyze(); });
+      if (analyze_button_->pressable()) run_guarded([this] { analyze(); });
       return true;
     }
   }

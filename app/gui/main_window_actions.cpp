@@ -77,7 +77,7 @@ void MainWindow::analyze() {
     return;
   }
   set_status(tr("st_analyzing"));
-  analyze_button_->set_enabled(false);
+  analyze_button_->set_pressable(false);
   // Counted before the thread starts, so that a close meanwhile sees it.
   std::thread(work, QPointer<MainWindow>(this), description, lang, uilang_,
               std::make_shared<BackgroundWork>())
@@ -85,7 +85,7 @@ void MainWindow::analyze() {
 }
 
 void MainWindow::done(const std::optional<json>& answer, const json& coverage) {
-  analyze_button_->set_enabled(true);
+  analyze_button_->set_pressable(true);
   if (!answer) {
     set_status(tr("st_fail"));
     return;

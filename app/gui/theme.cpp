@@ -46,21 +46,15 @@ const std::array<StyleRow, 7>& style_rows() {
        {.foreground = RC.ink,
         .fieldbackground = RC.elevated,
         .bordercolor = RC.hairline,
-        .lightcolor = RC.hairline,
-        .darkcolor = RC.hairline,
         .insertcolor = RC.ink,
-        .padding = 6,
-        .relief = "flat"}},
+        .padding = 6}},
       {"TCombobox",
        {.background = RC.elevated,
         .foreground = RC.ink,
         .fieldbackground = RC.elevated,
         .bordercolor = RC.hairline,
-        .lightcolor = RC.hairline,
-        .darkcolor = RC.hairline,
         .arrowcolor = RC.body,
-        .padding = 6,
-        .relief = "flat"}},
+        .padding = 6}},
       {"Card.TCheckbutton",
        {.background = RC.surface, .foreground = RC.body, .focuscolor = RC.surface}},
   }};
@@ -405,13 +399,10 @@ StyleSettings resolve_style(std::string_view style) {
       inherit(out.font, s.font);
       inherit(out.fieldbackground, s.fieldbackground);
       inherit(out.bordercolor, s.bordercolor);
-      inherit(out.lightcolor, s.lightcolor);
-      inherit(out.darkcolor, s.darkcolor);
       inherit(out.focuscolor, s.focuscolor);
       inherit(out.insertcolor, s.insertcolor);
       inherit(out.arrowcolor, s.arrowcolor);
       inherit(out.padding, s.padding);
-      inherit(out.relief, s.relief);
     }
   }
   return out;

@@ -178,7 +178,7 @@ void UpdateBanner::_start_update(const json& manifest) {
     return;
   }
   updating_ = true;
-  button_->set_enabled(false);
+  button_->set_pressable(false);
   const std::string downloading = window_.tr("upd_downloading");
   set_text(downloading);
   // The download and the unpacking go to a worker, so the window keeps drawing and answering.
@@ -218,7 +218,7 @@ void UpdateBanner::_start_update(const json& manifest) {
 void UpdateBanner::failed(const json& manifest, const std::string& error) {
   updating_ = false;
   set_text(offer_);
-  button_->set_enabled(true);
+  button_->set_pressable(true);
   window_.dialogs().warning(
       &window_, q(window_.tr("upd_fail")),
       q(window_.tr("upd_fail_desc", {{"url", shown_url(manifest)}, {"e", error}})));
