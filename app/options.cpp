@@ -189,9 +189,9 @@ void store(Options& options, const OptionRow& row, const std::optional<std::stri
     throw UsageError{"argument " + shown_names(row) + ": not valid UTF-8 text: " + quoted(*value)};
   }
   if (value && row.one_line && holds_controls(*value)) {
-    throw UsageError{"argument " + shown_names(row) +
-                     ": control characters (a line break, a tab, an escape) are not allowed: " +
-                     quoted(*value)};
+    throw UsageError{
+        "argument " + shown_names(row) +
+        ": control characters (a line break, a tab, an escape) are not allowed: " + quoted(*value)};
   }
   if (const auto* flag = std::get_if<bool Options::*>(&row.field)) {
     options.*(*flag) = true;

@@ -98,12 +98,12 @@ int main(int argc, char** argv) {
   const std::vector<Case> cases = {
       {"kept block, project renamed",
        [&program](const fs::path& target, std::size_t bytes) {
-         zpx::bench::timed_run({program.string(), "--headless", "--name", "Old", "--target",
-                                target.string()});
+         zpx::bench::timed_run(
+             {program.string(), "--headless", "--name", "Old", "--target", target.string()});
          const std::string rules = read_all(target / "CLAUDE.md");
-         write_all(target / "CLAUDE.md",
-                   rules + "\n<!-- zpx:keep -->\n" +
-                       distinct_lines(bytes - rules.size() - 64) + "<!-- /zpx:keep -->\n");
+         write_all(target / "CLAUDE.md", rules + "\n<!-- zpx:keep -->\n" +
+                                             distinct_lines(bytes - rules.size() - 64) +
+                                             "<!-- /zpx:keep -->\n");
        }},
       {"blank lines, nothing shared",
        [](const fs::path& target, std::size_t bytes) {
@@ -124,8 +124,8 @@ int main(int argc, char** argv) {
       fs::remove_all(target);
       c.make(target, bytes);
       const double size_mib = static_cast<double>(fs::file_size(target / "CLAUDE.md")) / (1 << 20);
-      const Args args = {program.string(), "--headless", "--name", "New", "--show-diff",
-                         "--target", target.string()};
+      const Args args = {program.string(), "--headless", "--name",       "New",
+                         "--show-diff",    "--target",   target.string()};
       std::vector<double> ms;
       double peak = 0;
       for (int i = 0; i < runs; ++i) {

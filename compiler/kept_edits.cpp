@@ -124,9 +124,8 @@ json merged_permissions(const json& old_permissions, const json& new_permissions
   }
   const json* old_denies = member(permissions, DENY);
   if (old_denies != nullptr && !old_denies->is_array()) {
-    notes.push_back(
-        {"its \"permissions.deny\" is not a list, so the generated one takes its place",
-         "\"permissions.deny\"가 목록이 아니어서 생성된 것으로 바꿈"});
+    notes.push_back({"its \"permissions.deny\" is not a list, so the generated one takes its place",
+                     "\"permissions.deny\"가 목록이 아니어서 생성된 것으로 바꿈"});
   }
   const json no_denies = json::array();
   const json* new_denies = member(new_permissions, DENY);
@@ -194,7 +193,8 @@ std::optional<Fence> fence_of(std::string_view line) {
   const std::size_t end = line.find_first_not_of(sign, indent);
   const std::size_t length = (end == std::string_view::npos ? line.size() : end) - indent;
   if (length < 3) return std::nullopt;
-  if (sign == '`' && end != std::string_view::npos && line.find('`', end) != std::string_view::npos) {
+  if (sign == '`' && end != std::string_view::npos &&
+      line.find('`', end) != std::string_view::npos) {
     return std::nullopt;
   }
   return Fence{sign, length};
@@ -219,14 +219,15 @@ KeptText kept_settings(std::string_view current, std::string_view generated,
   const std::optional<json> old_document = parse_json(current, &error, JsonReading{true});
   if (!old_document) {
     const std::string line = std::to_string(error.line), column = std::to_string(error.column);
-    return {std::string(generated),
-            {replaced_whole("is not valid JSON (line " + line + ", column " + column + ": " +
-                                error.message + ")",
-                            "올바른 JSON이 아니어서(줄 " + line + ", 열 " + column + ": " +
-                                error.message + ")")}};
+    return {
+        std::string(generated),
+        {replaced_whole(
+            "is not valid JSON (line " + line + ", column " + column + ": " + error.message + ")",
+            "올바른 JSON이 아니어서(줄 " + line + ", 열 " + column + ": " + error.message + ")")}};
   }
   if (!old_document->is_object()) {
-    return {std::string(generated), {replaced_whole("is not a JSON object", "JSON 객체가 아니어서")}};
+    return {std::string(generated),
+            {replaced_whole("is not a JSON object", "JSON 객체가 아니어서")}};
   }
   const json new_document = parse_json_or_throw(generated, "the generated settings");
 
@@ -242,9 +243,9 @@ KeptText kept_settings(std::string_view current, std::string_view generated,
   if (old_object || new_permissions != nullptr) {
     const bool only_denies =
         old_object && old_permissions->size() == 1 && old_permissions->contains(std::string(DENY));
-    json permissions =
-        merged_permissions(old_permissions != nullptr ? *old_permissions : json::object(),
-                           new_permissions ? *new_permissions : json::object(), shipped, kept.notes);
+    json permissions = merged_permissions(
+        old_permissions != nullptr ? *old_permissions : json::object(),
+        new_permissions ? *new_permissions : json::object(), shipped, kept.notes);
     // A permissions object is the user's only when it held more than the deny list.
     if (permissions.empty() && (old_permissions == nullptr || only_denies)) {
       document.erase(std::string(PERMISSIONS));
@@ -311,18 +312,20 @@ KeptText kept_notes(std::string_view current, std::string_view generated) {
   if (fence && !fenced_markers.empty()) {
     const std::string where = std::to_string(fence_at), markers = join(fenced_markers, ", ");
     kept.notes.push_back(
-        {"line " + where + " opens a code fence that nothing closes, so the keep markers after it "
-                           "(lines " + markers + ") are text and keep nothing",
+        {"line " + where +
+             " opens a code fence that nothing closes, so the keep markers after it "
+             "(lines " +
+             markers + ") are text and keep nothing",
          where + "번째 줄의 코드 펜스가 닫히지 않아 그 뒤의 유지 표시(" + markers +
              "번째 줄)는 글로 읽혀 아무것도 유지하지 않음"});
   }
   if (opened_at != 0) {
     const std::string from = std::to_string(opened_at);
-    kept.notes.push_back({"line " + from + " opens a kept block with " + open + " that no " +
-                              close + " closes, so the lines after it are not kept (lines " +
-                              from + " to " + last + ")",
-                          from + "번째 줄의 " + open + "를 닫는 " + close +
-                              "가 없어 그 뒤 줄은 유지하지 않음(" + from + "–" + last + "번째 줄)"});
+    kept.notes.push_back(
+        {"line " + from + " opens a kept block with " + open + " that no " + close +
+             " closes, so the lines after it are not kept (lines " + from + " to " + last + ")",
+         from + "번째 줄의 " + open + "를 닫는 " + close + "가 없어 그 뒤 줄은 유지하지 않음(" +
+             from + "–" + last + "번째 줄)"});
   }
   return kept;
 }

@@ -125,7 +125,6 @@ std::string range_of(std::size_t lines_before, std::size_t count) {
   return std::to_string(start) + "," + std::to_string(count);
 }
 
-
 }  // namespace
 
 std::vector<Edit> diff_lines(const std::vector<std::string_view>& before,
@@ -189,8 +188,8 @@ struct Run {
 std::size_t old_count(const Run& run) { return run.kind == EditKind::add ? 0 : run.count; }
 std::size_t new_count(const Run& run) { return run.kind == EditKind::remove ? 0 : run.count; }
 
-void append_run(std::vector<Run>& runs, EditKind kind, std::size_t old_start,
-                std::size_t new_start, std::size_t count) {
+void append_run(std::vector<Run>& runs, EditKind kind, std::size_t old_start, std::size_t new_start,
+                std::size_t count) {
   if (count == 0) return;
   if (!runs.empty() && runs.back().kind == kind) {
     runs.back().count += count;

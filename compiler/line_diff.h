@@ -64,7 +64,6 @@ TextDiff unified_diff(std::string_view before, std::string_view after, std::stri
 // line counts differ by more than MAX_SHORTEST_EDITS are not split at all.
 DiffCounts unified_diff(std::string_view before, std::string_view after,
                         std::string_view before_name, std::string_view after_name,
-                        const std::function<void(const DiffLine&)>& sink,
-                        std::size_t context = 3);
+                        const std::function<void(const DiffLine&)>& sink, std::size_t context = 3);
 
 }  // namespace zpx::compiler

@@ -306,7 +306,8 @@ Plan plan_of(const fs::path& target, const CompileResult& result, const KeptEdit
       if (!writing) step.bytes.reset();
     }
     std::string new_text = kept.text_of(path, relative, text, current, writing, plan.notes);
-    const std::size_t line_ends = static_cast<std::size_t>(std::count(new_text.begin(), new_text.end(), '\n'));
+    const std::size_t line_ends =
+        static_cast<std::size_t>(std::count(new_text.begin(), new_text.end(), '\n'));
     const std::size_t new_size = new_text.size() + line_ends * (platform_line_end().size() - 1);
     // What the program writes it must read again on the next run.
     if (new_size > MAX_DOCUMENT_BYTES) {

@@ -151,10 +151,9 @@ void MainWindow::generate() {
     dialogs_.error(this, q(tr("err")), q(tr("err_target")));
     return;
   }
-  const compiler::CompileResult result =
-      compiler::compile_env(profile(), controls_replaced(name_->text().toStdString()), std::nullopt,
-                            state_.coverage, language_->currentText().toStdString(),
-                            chosen_agents());
+  const compiler::CompileResult result = compiler::compile_env(
+      profile(), controls_replaced(name_->text().toStdString()), std::nullopt, state_.coverage,
+      language_->currentText().toStdString(), chosen_agents());
   // What the writing says of the user's edits is shown, in the UI language, not buried in a
   // stream nobody reads.
   std::vector<std::string> notes;

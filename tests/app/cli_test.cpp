@@ -251,7 +251,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "argument --name: control characters (a line break, a tab, an escape) are not "
                   "allowed: 'A\\tB'"},
         UsageCase{"name_with_delete_and_a_c1_control",
-                  {"--headless", "--na", "A\x7f\xc2\x9b" "B"},
+                  {"--headless", "--na",
+                   "A\x7f\xc2\x9b"
+                   "B"},
                   "argument --name: control characters (a line break, a tab, an escape) are not "
                   "allowed: 'A\\x7f\\x9bB'"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -298,9 +298,10 @@ TEST(DescribeTest, ThePrintedInferenceKeepsItsEscapesAndTheDocumentsGetReplaceme
   const auto run = zpx_env(
       {"--headless", "--describe", "게임", "--no-coverage", "--target", target.path().string()});
   ASSERT_EQ(run.exit_status, 0) << run.err;
-  EXPECT_THAT(run.out, StartsWith(R"(추론: {"platform": "game", "name": "A\u0001\n\tB\u007f\u009b", )"
-                                  R"("summary": "s\u001b[2J"})"
-                                  "\n"));
+  EXPECT_THAT(run.out,
+              StartsWith(R"(추론: {"platform": "game", "name": "A\u0001\n\tB\u007f\u009b", )"
+                         R"("summary": "s\u001b[2J"})"
+                         "\n"));
   EXPECT_EQ(steering_byte(run.out), std::nullopt) << run.out;
   EXPECT_THAT(read_file(target / "CLAUDE.md"),
               StartsWith("# CLAUDE.md — A\uFFFD\uFFFD\uFFFDB\uFFFD\uFFFD\n"));

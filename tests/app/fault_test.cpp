@@ -371,9 +371,9 @@ TEST_P(LastDocumentFaultTest, IsFoundBeforeAnythingIsReplaced) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, LastDocumentFaultTest,
     ::testing::Values(
-        LastDocumentFault{"not_utf8",
-                          [](const auto& dir) { write_file(dir / "ZPX_SETUP.md", "old \xC3\x28\n"); },
-                          "ZPX_SETUP.md: not valid UTF-8 text (line 1, column 5)"},
+        LastDocumentFault{
+            "not_utf8", [](const auto& dir) { write_file(dir / "ZPX_SETUP.md", "old \xC3\x28\n"); },
+            "ZPX_SETUP.md: not valid UTF-8 text (line 1, column 5)"},
         LastDocumentFault{"fifo", [](const auto& dir) { replace_with_fifo(dir / "ZPX_SETUP.md"); },
                           "ZPX_SETUP.md: is a named pipe (FIFO), not a regular file"},
         LastDocumentFault{"larger_than_16_mib",
@@ -388,14 +388,18 @@ INSTANTIATE_TEST_SUITE_P(
         // program reads: such settings are not written, so the next run can still read them.
         LastDocumentFault{"settings_would_outgrow_what_the_program_reads",
                           [](const auto& dir) {
-                            std::string big = "{\"x\":[1";
-                            for (int i = 0; i < 2'600'000; ++i) big += ",1";
-                            write_file(dir / ".claude/settings.json", big + "]}");
+                            // Deep in nested lists each element of two bytes takes a line of
+                            // over a hundred: 300 KB that would be written as 17 MiB.
+                            std::string big = "{\"x\":" + std::string(60, '[') + "1";
+                            for (int i = 0; i < 140'000; ++i) big += ",1";
+                            write_file(dir / ".claude/settings.json",
+                                       big + std::string(60, ']') + "}");
                           },
                           "settings.json: would be "},
         LastDocumentFault{"claude_folder_takes_no_new_files",
                           [](const auto& dir) { chmod((dir / ".claude").c_str(), 0555); },
-                          "settings.json.bak: cannot be written (cannot create a temporary file", true},
+                          "settings.json.bak: cannot be written (cannot create a temporary file",
+                          true},
         LastDocumentFault{"backup_is_a_folder",
                           [](const auto& dir) {
                             std::filesystem::create_directories(dir / "ZPX_SETUP.md.bak/inside");

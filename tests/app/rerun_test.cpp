@@ -108,11 +108,11 @@ struct CompareRow {
 
 // The one line a run prints when the settings keep deny entries of another profile.
 bool is_kept_denies_note(const std::string& err) {
-  return err.starts_with("zpx-env: ") &&
-         err.find("settings.json: kept ") != std::string::npos &&
+  return err.starts_with("zpx-env: ") && err.find("settings.json: kept ") != std::string::npos &&
          err.find(" that this profile does not produce: \"") != std::string::npos &&
          (err.ends_with("by hand if they are not wanted\n") ||
-          err.ends_with("by hand if they are not wanted (its old text is in settings.json.bak)\n")) &&
+          err.ends_with(
+              "by hand if they are not wanted (its old text is in settings.json.bak)\n")) &&
          std::count(err.begin(), err.end(), '\n') == 1;
 }
 
@@ -232,39 +232,39 @@ void written_for_the_game(const fs::path& target) {
 
 INSTANTIATE_TEST_SUITE_P(
     Statuses, VerifyStatusTest,
-    ::testing::Values(
-        VerifyStatusRow{"Current", written_for_the_game, kVerify, 0, ""},
-        VerifyStatusRow{"OutOfDate",
-                        [](const fs::path& target) {
-                          written_for_the_game(target);
-                          write_file(target / "ZPX_SETUP.md", "edited\n");
-                        },
-                        kVerify, 1, ""},
-        VerifyStatusRow{"TargetIsAFile",
-                        [](const fs::path& target) { write_file(target, "a file\n"); }, kVerify,
-                        2, "CLAUDE.md: "},
-        VerifyStatusRow{"DocumentIsNotUtf8",
-                        [](const fs::path& target) {
-                          written_for_the_game(target);
-                          write_file(target / "CLAUDE.md", "\xFF\n");
-                        },
-                        kVerify, 2, "CLAUDE.md: not valid UTF-8 text"},
-        VerifyStatusRow{"DocumentIsAFolder",
-                        [](const fs::path& target) {
-                          fs::create_directories(target / ".claude/settings.json");
-                        },
-                        kVerify, 2, "settings.json: is a folder"},
-        VerifyStatusRow{"WithTheDiffToo",
-                        [](const fs::path& target) {
-                          fs::create_directories(target / "ZPX_SETUP.md");
-                        },
-                        kShowDiff + kVerify, 2, "ZPX_SETUP.md: is a folder"},
-        // Without --verify a failure stays the failure of a run.
-        VerifyStatusRow{"TheDiffAloneFailsWithOne",
-                        [](const fs::path& target) {
-                          fs::create_directories(target / "ZPX_SETUP.md");
-                        },
-                        kShowDiff, 1, "ZPX_SETUP.md: is a folder"}),
+    ::testing::Values(VerifyStatusRow{"Current", written_for_the_game, kVerify, 0, ""},
+                      VerifyStatusRow{"OutOfDate",
+                                      [](const fs::path& target) {
+                                        written_for_the_game(target);
+                                        write_file(target / "ZPX_SETUP.md", "edited\n");
+                                      },
+                                      kVerify, 1, ""},
+                      VerifyStatusRow{
+                          "TargetIsAFile",
+                          [](const fs::path& target) { write_file(target, "a file\n"); }, kVerify,
+                          2, "CLAUDE.md: "},
+                      VerifyStatusRow{"DocumentIsNotUtf8",
+                                      [](const fs::path& target) {
+                                        written_for_the_game(target);
+                                        write_file(target / "CLAUDE.md", "\xFF\n");
+                                      },
+                                      kVerify, 2, "CLAUDE.md: not valid UTF-8 text"},
+                      VerifyStatusRow{"DocumentIsAFolder",
+                                      [](const fs::path& target) {
+                                        fs::create_directories(target / ".claude/settings.json");
+                                      },
+                                      kVerify, 2, "settings.json: is a folder"},
+                      VerifyStatusRow{"WithTheDiffToo",
+                                      [](const fs::path& target) {
+                                        fs::create_directories(target / "ZPX_SETUP.md");
+                                      },
+                                      kShowDiff + kVerify, 2, "ZPX_SETUP.md: is a folder"},
+                      // Without --verify a failure stays the failure of a run.
+                      VerifyStatusRow{"TheDiffAloneFailsWithOne",
+                                      [](const fs::path& target) {
+                                        fs::create_directories(target / "ZPX_SETUP.md");
+                                      },
+                                      kShowDiff, 1, "ZPX_SETUP.md: is a folder"}),
     [](const auto& info) { return info.param.name; });
 
 // The diff of a profile change holds the rules and the deny entries that come, its counts are
@@ -408,12 +408,12 @@ TEST(KeptEditsCliTest, NoDenyEntryIsEverRemoved) {
   ASSERT_GE(programs.size(), 2u);
   EXPECT_EQ(json::parse(read_file(target / ".claude/settings.json"))["permissions"]["deny"],
             expected);
-  EXPECT_EQ(run.err, "zpx-env: " + (target / ".claude" / "settings.json").string() + ": kept " +
-                         std::to_string(programs.size()) +
-                         " deny entries that this profile does not produce: " +
-                         zpx::join(programs, ", ") +
-                         "; remove them by hand if they are not wanted (its old text is in "
-                         "settings.json.bak)\n");
+  EXPECT_EQ(run.err,
+            "zpx-env: " + (target / ".claude" / "settings.json").string() + ": kept " +
+                std::to_string(programs.size()) +
+                " deny entries that this profile does not produce: " + zpx::join(programs, ", ") +
+                "; remove them by hand if they are not wanted (its old text is in "
+                "settings.json.bak)\n");
   // Kept so, the folder is current, and the note comes again while they stay.
   const ProgramRun verify = zpx_env(Args{"--headless", "--verify"} + kGame, target);
   EXPECT_EQ(verify.exit_status, 0) << verify.out;
@@ -440,9 +440,8 @@ TEST(KeptEditsCliTest, TheBackupsAreTheOldFilesByteForByte) {
 TEST(KeptEditsCliTest, KeptValuesAreNotReinterpreted) {
   TempDir dir;
   const fs::path target = dir / "project";
-  const std::string members =
-      R"("a": 1e400, "b": NaN, "c": 1e-400, "d": 12345678901234567890123, )"
-      R"("e": 123456789012345678901234567890, "f": "\ud800")";
+  const std::string members = R"("a": 1e400, "b": NaN, "c": 1e-400, "d": 12345678901234567890123, )"
+                              R"("e": 123456789012345678901234567890, "f": "\ud800")";
   write_file(target / ".claude/settings.json", "{" + members + "}\n");
   const ProgramRun run = zpx_env(Args{"--headless"} + kGame, target);
   ASSERT_EQ(run.exit_status, 0) << run.err;
@@ -629,8 +628,9 @@ TEST_P(ExampleRegenerationTest, GivesTheExampleByteForByte) {
   const ProgramRun run = zpx_env(Args{"--headless"} + row.args, dir / "project");
   ASSERT_EQ(run.exit_status, 0) << run.err;
   // After another profile its deny entries stay, behind the new ones, with a note.
-  const std::string settings = carried_denies(read_file(kExamples / row.from / ".claude/settings.json"),
-                                              read_file(kExamples / row.to / ".claude/settings.json"));
+  const std::string settings =
+      carried_denies(read_file(kExamples / row.from / ".claude/settings.json"),
+                     read_file(kExamples / row.to / ".claude/settings.json"));
   if (settings == read_file(kExamples / row.to / ".claude/settings.json")) {
     EXPECT_EQ(run.err, "");
   } else {
@@ -722,11 +722,13 @@ TEST(ColourTest, ADocumentsControlsAreShownOnATerminalAndKeptThroughAPipe) {
   TempDir dir;
   const fs::path target = dir / "t";
   ASSERT_EQ(zpx_env(Args{"--headless"} + kGame, target).exit_status, 0);
-  const std::string hostile = "\x1b]0;PWNED\x07\x1b[2J\x1b]52;c;ZWNobyBoaQ==\x07x\tx\x7f\xc2\x9b" "1m\n";
+  const std::string hostile =
+      "\x1b]0;PWNED\x07\x1b[2J\x1b]52;c;ZWNobyBoaQ==\x07x\tx\x7f\xc2\x9b"
+      "1m\n";
   write_file(target / "CLAUDE.md", read_file(target / "CLAUDE.md") + hostile);
   const Args args = Args{"--headless", "--show-diff", "--target", target.string()} + kGame;
-  for (const std::optional<std::string>& no_color : {std::optional<std::string>("1"),
-                                                     std::optional<std::string>()}) {
+  for (const std::optional<std::string>& no_color :
+       {std::optional<std::string>("1"), std::optional<std::string>()}) {
     const std::string shown = on_a_terminal(args, no_color);
     EXPECT_TRUE(shown.find("-^[]0;PWNED^G^[[2J^[]52;c;ZWNobyBoaQ==^Gx\tx^?M-^[1m") !=
                 std::string::npos)

@@ -255,10 +255,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "\n<!-- zpx:keep -->\n```markdown\n<!-- zpx:keep -->\n- x\n"
                  "<!-- /zpx:keep -->\n```\nafter the example\n<!-- /zpx:keep -->\n",
                  ""},
-        NotesRow{"ATildeFenceClosesOnlyWithAsManyTildes",
-                 "<!-- zpx:keep -->\n  ~~~~\n<!-- /zpx:keep -->\n~~~\n~~~~~ \n<!-- /zpx:keep -->\n",
-                 "\n<!-- zpx:keep -->\n  ~~~~\n<!-- /zpx:keep -->\n~~~\n~~~~~ \n<!-- /zpx:keep -->\n",
-                 ""},
+        NotesRow{
+            "ATildeFenceClosesOnlyWithAsManyTildes",
+            "<!-- zpx:keep -->\n  ~~~~\n<!-- /zpx:keep -->\n~~~\n~~~~~ \n<!-- /zpx:keep -->\n",
+            "\n<!-- zpx:keep -->\n  ~~~~\n<!-- /zpx:keep -->\n~~~\n~~~~~ \n<!-- /zpx:keep -->\n",
+            ""},
         NotesRow{"AFenceOutsideABlockHidesItsMarkers",
                  "```\n<!-- zpx:keep -->\nexample\n<!-- /zpx:keep -->\n```\n", "", ""},
         NotesRow{"AFenceThatNothingClosesNamesTheMarkersItHides",
@@ -272,17 +273,19 @@ INSTANTIATE_TEST_SUITE_P(
         NotesRow{"AByteOrderMarkBeforeTheFirstMarkerIsIgnored",
                  "\xEF\xBB\xBF<!-- zpx:keep -->\nnote\n<!-- /zpx:keep -->\n",
                  "\n<!-- zpx:keep -->\nnote\n<!-- /zpx:keep -->\n", ""},
-        NotesRow{"MarkersButForCaseAndSpacingCountAndStayAsWritten",
-                 "<!--zpx:keep-->\na\n<!-- /ZPX:KEEP -->\n<!--  ZPX : Keep -->\nb\n<!--/zpx:keep-->\n",
-                 "\n<!--zpx:keep-->\na\n<!-- /ZPX:KEEP -->\n\n<!--  ZPX : Keep -->\nb\n"
-                 "<!--/zpx:keep-->\n",
-                 ""},
+        NotesRow{
+            "MarkersButForCaseAndSpacingCountAndStayAsWritten",
+            "<!--zpx:keep-->\na\n<!-- /ZPX:KEEP -->\n<!--  ZPX : Keep -->\nb\n<!--/zpx:keep-->\n",
+            "\n<!--zpx:keep-->\na\n<!-- /ZPX:KEEP -->\n\n<!--  ZPX : Keep -->\nb\n"
+            "<!--/zpx:keep-->\n",
+            ""},
         NotesRow{"OtherWordsInAMarkerMakeNoMarker",
                  "<!-- zpx:kept -->\na\n<!-- zpx:keep -->\nb\n<!-- /zpx:keep -->\n",
                  "\n<!-- zpx:keep -->\nb\n<!-- /zpx:keep -->\n", ""},
-        NotesRow{"AnUnclosedMarkerKeepsNothingAndSaysWhere", "# Old\n\n<!-- zpx:keep -->\nnote\n",
-                 "", "line 3 opens a kept block with <!-- zpx:keep --> that no <!-- /zpx:keep --> closes, "
-                 "so the lines after it are not kept (lines 3 to 4)"},
+        NotesRow{
+            "AnUnclosedMarkerKeepsNothingAndSaysWhere", "# Old\n\n<!-- zpx:keep -->\nnote\n", "",
+            "line 3 opens a kept block with <!-- zpx:keep --> that no <!-- /zpx:keep --> closes, "
+            "so the lines after it are not kept (lines 3 to 4)"},
         NotesRow{"AnUnclosedMarkerAfterAClosedBlockLosesOnlyWhatFollowsIt",
                  "<!-- zpx:keep -->\nfirst\n<!-- /zpx:keep -->\n<!-- zpx:keep -->\nsecond\n",
                  "\n<!-- zpx:keep -->\nfirst\n<!-- /zpx:keep -->\n", "line 4 opens"}),

@@ -314,8 +314,9 @@ TEST(UnifiedDiffTest, LargeMiddlesGiveAValidDiffToo) {
 TEST(UnifiedDiffTest, TheSinkGetsTheSameLinesInOrder) {
   const std::string before = ten_lines() + ten_lines(), after = replace_all(before, "5\n", "V\n");
   std::vector<DiffLine> streamed;
-  const DiffCounts counts = unified_diff(before, after, "current/f", "new/f",
-                                         [&streamed](const DiffLine& line) { streamed.push_back(line); });
+  const DiffCounts counts =
+      unified_diff(before, after, "current/f", "new/f",
+                   [&streamed](const DiffLine& line) { streamed.push_back(line); });
   const TextDiff collected = unified_diff(before, after, "current/f", "new/f");
   ASSERT_EQ(streamed.size(), collected.lines.size());
   for (std::size_t i = 0; i < streamed.size(); ++i) {

@@ -392,8 +392,8 @@ TEST_P(GenerateNotesTest, AreShownInAWarningDialog) {
   ASSERT_EQ(dialogs_.shown.size(), 1u);
   const std::string& shown = dialogs_.shown[0];
   const std::string t = target.path().string();
-  EXPECT_TRUE(shown.starts_with("warning|" + GetParam().done + t + "\n\n" + GetParam().check +
-                                ":\n• "))
+  EXPECT_TRUE(
+      shown.starts_with("warning|" + GetParam().done + t + "\n\n" + GetParam().check + ":\n• "))
       << shown;
   EXPECT_NE(shown.find("\n• " + (target / "CLAUDE.md").string() + ": " + GetParam().rules),
             std::string::npos)
@@ -535,8 +535,8 @@ TEST_F(MainWindowTest, TheAgentBoxesAreRememberedForTheNextStartAndGenerateWrite
     w->agent_box(0)->setChecked(true);
   }
   auto w = open("ko");
-  EXPECT_EQ(w->chosen_agents(), (std::vector<compiler::Agent>{compiler::Agent::codex,
-                                                               compiler::Agent::copilot}));
+  EXPECT_EQ(w->chosen_agents(),
+            (std::vector<compiler::Agent>{compiler::Agent::codex, compiler::Agent::copilot}));
   EXPECT_TRUE(w->agent_box(0)->isChecked());
   EXPECT_FALSE(w->agent_box(1)->isChecked());
   w->target_field()->setText(QString::fromStdString(dir.path().string()));
@@ -559,11 +559,11 @@ TEST_F(MainWindowTest, FocusStartsInTheDescriptionAndTabFollowsTheReadingOrder) 
   QApplication::setActiveWindow(w.get());
   QApplication::processEvents();
   EXPECT_EQ(QApplication::focusWidget(), w->description());
-  const QWidget* expected[] = {
-      w->platform_selector(), w->flag_box(0),  w->flag_box(1),    w->flag_box(2),
-      w->flag_box(3),         w->name_field(), w->target_field(), w->language_selector(),
-      w->agent_box(0),        w->agent_box(1), w->agent_box(2),   w->agent_box(3),
-      w->manual_json_field(), w->description()};
+  const QWidget* expected[] = {w->platform_selector(), w->flag_box(0),         w->flag_box(1),
+                               w->flag_box(2),         w->flag_box(3),         w->name_field(),
+                               w->target_field(),      w->language_selector(), w->agent_box(0),
+                               w->agent_box(1),        w->agent_box(2),        w->agent_box(3),
+                               w->manual_json_field(), w->description()};
   for (const QWidget* next : expected) {
     QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
     QApplication::sendEvent(QApplication::focusWidget(), &tab);

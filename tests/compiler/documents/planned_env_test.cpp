@@ -121,10 +121,10 @@ TEST_F(KeptWriting, PlanningReadsTheTextsThereKeepsTheEditsAndTouchesNothing) {
   EXPECT_EQ(planned[1].text, kKeptSettings);
   EXPECT_EQ(planned[2].current, std::nullopt);
   // The program's own entry of another profile stays, and the user is told.
-  EXPECT_THAT(notes, ::testing::ElementsAre(
-                         shown(dir / ".claude" / "settings.json") +
-                         ": kept 1 deny entry that this profile does not produce: "
-                         "\"Bash(rm -rf:*)\"; remove it by hand if it is not wanted"));
+  EXPECT_THAT(notes,
+              ::testing::ElementsAre(shown(dir / ".claude" / "settings.json") +
+                                     ": kept 1 deny entry that this profile does not produce: "
+                                     "\"Bash(rm -rf:*)\"; remove it by hand if it is not wanted"));
 }
 
 TEST_F(KeptWriting, WritingKeepsTheEditsBacksUpTheOldTextsAndThenAllIsCurrent) {
@@ -144,9 +144,10 @@ TEST_F(KeptWriting, NotesNameTheFileAndWhenWritingItsBackup) {
   write_file(dir / "CLAUDE.md", "<!-- zpx:keep -->\nmine\n");
   planned_env(dir.path(), new_documents(), source());
   ASSERT_EQ(notes.size(), 2u);
-  EXPECT_EQ(notes[0], shown(dir / "CLAUDE.md") +
-                          ": line 1 opens a kept block with <!-- zpx:keep --> that no "
-                          "<!-- /zpx:keep --> closes, so the lines after it are not kept (lines 1 to 2)");
+  EXPECT_EQ(notes[0],
+            shown(dir / "CLAUDE.md") +
+                ": line 1 opens a kept block with <!-- zpx:keep --> that no "
+                "<!-- /zpx:keep --> closes, so the lines after it are not kept (lines 1 to 2)");
   EXPECT_THAT(notes[1], HasSubstr(shown(dir / ".claude" / "settings.json") +
                                   ": is not valid JSON (line 1, column 11: "));
   EXPECT_THAT(notes[1], Not(HasSubstr(".bak")));
@@ -241,10 +242,11 @@ TEST(WindowWriting, KeepsTheEditsAndTellsStandardError) {
             on_disk(kClaude + "\n<!-- zpx:keep -->\nmine\n<!-- /zpx:keep -->\n"));
   EXPECT_EQ(json::parse(read_file(dir / ".claude/settings.json")),
             json::parse(R"~({"env": {"A": "1"}, "permissions": {"deny": ["Bash(sudo:*)"]}})~"));
-  EXPECT_EQ(err, "zpx-env: " + shown(dir / "CLAUDE.md") +
-                     ": line 4 opens a kept block with <!-- zpx:keep --> that no <!-- /zpx:keep "
-                     "--> closes, so the lines after it are not kept (lines 4 to 4) (its old text is in "
-                     "CLAUDE.md.bak)\n");
+  EXPECT_EQ(err,
+            "zpx-env: " + shown(dir / "CLAUDE.md") +
+                ": line 4 opens a kept block with <!-- zpx:keep --> that no <!-- /zpx:keep "
+                "--> closes, so the lines after it are not kept (lines 4 to 4) (its old text is in "
+                "CLAUDE.md.bak)\n");
 }
 
 }  // namespace
