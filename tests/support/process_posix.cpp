@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/process.h"
 
@@ -42,7 +45,42 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
   return out;
 }
 
+// In the child: the files in place of streams, the folder, the size limit, then the program.
+[[noreturn]] void exec_child(const ProgramOptions& options, std::vector<char*>& argv,
+                             std::vector<char*>& envp) {
+  for (const auto& [fd, file] :
+       {std::pair{1, &options.out_file}, std::pair{2, &options.err_file}}) {
+    if (!*file) continue;
+    const int opened = open((*file)->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (opened < 0 || dup2(opened, fd) < 0) _exit(126);
+    close(opened);
+  }
+  if (options.cwd && chdir(options.cwd->c_str()) != 0) _exit(126);
+  if (options.file_size_limit) {
+    // Past the limit a write fails with EFBIG, as on a full disk, instead of a signal.
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{static_cast<rlim_t>(*options.file_size_limit),
+                       static_cast<rlim_t>(*options.file_size_limit)};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  execve(argv[0], argv.data(), envp.data());
+  _exit(127);
+}
+
 }  // namespace
+
+pid_t start_program(const std::filesystem::path& program, const std::vector<std::string>& args,
+                    const ProgramOptions& options) {
+  std::vector<std::string> argv_strings{program.string()};
+  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+  std::vector<std::string> env_strings = merged_environment(options);
+  std::vector<char*> argv = pointers(argv_strings);
+  std::vector<char*> envp = pointers(env_strings);
+  const pid_t pid = fork();
+  if (pid == 0) exec_child(options, argv, envp);
+  if (pid < 0) ADD_FAILURE() << "cannot start " << program;
+  return pid;
+}
 
 ProgramRun run_program(const std::filesystem::path& program, const std::vector<std::string>& args,
                        const ProgramOptions& options) {
@@ -64,16 +102,7 @@ ProgramRun run_program(const std::filesystem::path& program, const std::vector<s
     dup2(err_pipe[1], 2);
     for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
       close(fd);
-    if (options.cwd && chdir(options.cwd->c_str()) != 0) _exit(126);
-    if (options.file_size_limit) {
-      // Past the limit a write fails with EFBIG, as on a full disk, instead of a signal.
-      signal(SIGXFSZ, SIG_IGN);
-      const rlimit limit{static_cast<rlim_t>(*options.file_size_limit),
-                         static_cast<rlim_t>(*options.file_size_limit)};
-      setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
+    exec_child(options, argv, envp);
   }
   close(in_pipe[0]);
   close(out_pipe[1]);
