@@ -71,6 +71,11 @@ bool wait_until_same(const fs::path& a, const fs::path& b, std::chrono::seconds 
   return false;
 }
 
+// make-release refuses a build whose binaries keep their debug information, as a sanitizer or
+// Debug build does: such a build tests the refusals only.
+#define SKIP_UNLESS_RELEASE_BUILD() \
+  if (!ZPX_RELEASE_BUILD) GTEST_SKIP() << "this build keeps its debug information"
+
 class ReleaseTest : public zpx::testing::NetworkTest {
  protected:
   TempDir scratch_;
@@ -81,6 +86,7 @@ class ReleaseTest : public zpx::testing::NetworkTest {
 };
 
 TEST_F(ReleaseTest, AServedReleaseUpdatesAPackagedFolder) {
+  SKIP_UNLESS_RELEASE_BUILD();
   const auto made = make_release({"--key", key_.path.string(), "--url", base_, "--notes",
                                   "빨라짐 \"v2\"", "--out", out_.string()});
   ASSERT_EQ(made.exit_status, 0) << made.err;
@@ -130,6 +136,7 @@ TEST_F(ReleaseTest, AServedReleaseUpdatesAPackagedFolder) {
 }
 
 TEST_F(ReleaseTest, APackageOtherThanTheReleasedOneIsRefused) {
+  SKIP_UNLESS_RELEASE_BUILD();
   ASSERT_EQ(make_release({"--key", key_.path.string(), "--url", base_, "--out", out_.string()})
                 .exit_status,
             0);
