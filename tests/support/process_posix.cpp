@@ -45,9 +45,23 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
   return out;
 }
 
+// The program's arguments and environment, made before the fork: the child only reads them.
+struct Command {
+  Command(const std::filesystem::path& program, const std::vector<std::string>& args,
+          const ProgramOptions& options)
+      : argv_strings{program.string()}, env_strings(merged_environment(options)) {
+    argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+    argv = pointers(argv_strings);
+    envp = pointers(env_strings);
+  }
+  std::vector<std::string> argv_strings;
+  std::vector<std::string> env_strings;
+  std::vector<char*> argv;
+  std::vector<char*> envp;
+};
+
 // In the child: the files in place of streams, the folder, the size limit, then the program.
-[[noreturn]] void exec_child(const ProgramOptions& options, std::vector<char*>& argv,
-                             std::vector<char*>& envp) {
+[[noreturn]] void exec_child(const ProgramOptions& options, Command& command) {
   for (const auto& [fd, file] :
        {std::pair{1, &options.out_file}, std::pair{2, &options.err_file}}) {
     if (!*file) continue;
@@ -63,7 +77,7 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
                        static_cast<rlim_t>(*options.file_size_limit)};
     setrlimit(RLIMIT_FSIZE, &limit);
   }
-  execve(argv[0], argv.data(), envp.data());
+  execve(command.argv[0], command.argv.data(), command.envp.data());
   _exit(127);
 }
 
@@ -71,13 +85,9 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 
 pid_t start_program(const std::filesystem::path& program, const std::vector<std::string>& args,
                     const ProgramOptions& options) {
-  std::vector<std::string> argv_strings{program.string()};
-  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-  std::vector<std::string> env_strings = merged_environment(options);
-  std::vector<char*> argv = pointers(argv_strings);
-  std::vector<char*> envp = pointers(env_strings);
+  Command command(program, args, options);
   const pid_t pid = fork();
-  if (pid == 0) exec_child(options, argv, envp);
+  if (pid == 0) exec_child(options, command);
   if (pid < 0) ADD_FAILURE() << "cannot start " << program;
   return pid;
 }
@@ -88,11 +98,7 @@ ProgramRun run_program(const std::filesystem::path& program, const std::vector<s
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0 || pipe(in_pipe) != 0) {
     throw std::runtime_error("pipe failed");
   }
-  std::vector<std::string> argv_strings{program.string()};
-  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-  std::vector<std::string> env_strings = merged_environment(options);
-  std::vector<char*> argv = pointers(argv_strings);
-  std::vector<char*> envp = pointers(env_strings);
+  Command command(program, args, options);
 
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
@@ -102,7 +108,7 @@ ProgramRun run_program(const std::filesystem::path& program, const std::vector<s
     dup2(err_pipe[1], 2);
     for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
       close(fd);
-    exec_child(options, argv, envp);
+    exec_child(options, command);
   }
   close(in_pipe[0]);
   close(out_pipe[1]);
