@@ -66,7 +66,14 @@ class SystemDialogs final : public Dialogs {
     const QStringList chosen = chooser.selectedFiles();
     return chosen.isEmpty() ? QString() : chosen.first();
   }
-  bool open_url(const QString& url) override { return QDesktopServices::openUrl(QUrl(url)); }
+  // The address comes from the update server's answer: only a web address goes on, never a
+  // local file or another scheme's handler, which the desktop's opener would run.
+  bool open_url(const QString& url) override {
+    const QUrl address(url);
+    if (address.scheme() != QLatin1String("https") && address.scheme() != QLatin1String("http"))
+      return false;
+    return QDesktopServices::openUrl(address);
+  }
 };
 
 }  // namespace

@@ -48,7 +48,8 @@ std::string regenerate_command(const AgentInput& input) {
   if (input.profile.accounts) command += " --accounts";
   if (input.profile.backend) command += " --backend";
   if (input.profile.multiplayer) command += " --multiplayer";
-  command += " --name " + shell_quoted(input.name);
+  // A name that starts with a dash would read as an option after a space.
+  command += (input.name.starts_with('-') ? " --name=" : " --name ") + shell_quoted(input.name);
   command += is_english(input.lang) ? " --lang en" : " --lang ko";
   command += " --for " + agent_ids(input.agents) + " --target .";
   return command;

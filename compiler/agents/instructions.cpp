@@ -1,5 +1,7 @@
 #include "compiler/agents/instructions.h"
 
+#include <algorithm>
+
 #include "compiler/documents.h"
 #include "compiler/template_text.h"
 
@@ -9,7 +11,7 @@ namespace {
 using Lines = std::vector<std::string>;
 
 constexpr std::string_view TITLE_LINE = "# {title} — {name}";
-constexpr Bilingual REGENERATE_LINE = {"> 다시 만들기: `{command}`", "> Regenerate: `{command}`"};
+constexpr Bilingual REGENERATE_LINE = {"> 다시 만들기: {command}", "> Regenerate: {command}"};
 constexpr Bilingual COMPACT_NOTE = {
     "> 요약형: 각 규칙의 이유와 세부는 CLAUDE.md에 있다 (같은 규칙, 같은 순서).",
     "> Short form: each rule's reason and detail are in CLAUDE.md (same rules, same order)."};
@@ -40,6 +42,26 @@ constexpr Bilingual COMMENT_LINE = {
     "만든다:",
     "Written by ZPX env (engine={engine}, ptype={ptype}, {count} rules); do not edit by hand, "
     "write it again with:"};
+
+// A Markdown code span that holds `text` whole, even a backtick in the project's name: fenced
+// by a backtick run longer than any inside it.
+std::string code_span(std::string_view text) {
+  std::size_t longest = 0;
+  for (std::size_t run = 0; const char c : text) {
+    run = c == '`' ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  if (longest == 0) return "`" + std::string(text) + "`";
+  const std::string fence(longest + 1, '`');
+  return fence + " " + std::string(text) + " " + fence;
+}
+
+constexpr Bilingual FORBIDDEN_COMMAND = {
+    "ZPX env: 이 프로젝트에서 `{command}`는 금지다. 꼭 필요하면 사람이 직접 실행한다.",
+    "ZPX env: `{command}` is forbidden in this project; when it is really needed, a person runs "
+    "it by hand."};
+constexpr Bilingual READS_STAY = {"파일 읽기·수정 금지는 {file}에 규칙으로 있다.",
+                                  "Denied file reads and edits are rules in {file}."};
 
 std::string denied_line(const DenyAtom& atom, std::string_view lang) {
   for (const DeniedLine& row : DENIED_LINES) {
@@ -81,7 +103,7 @@ std::string instruction_text(const AgentInput& input, const InstructionShape& sh
       fill_template(TITLE_LINE, {{"title", shape.title}, {"name", input.name}}),
       "",
       rules_header_line(input.engine, input.ptype, input.rule_count, lang),
-      fill_template(REGENERATE_LINE.in(lang), {{"command", regenerate_command(input)}}),
+      fill_template(REGENERATE_LINE.in(lang), {{"command", code_span(regenerate_command(input))}}),
   };
   if (!full) lines.emplace_back(COMPACT_NOTE.in(lang));
   if (left_out != 0) {
@@ -113,6 +135,14 @@ std::string comment_header(const AgentInput& input, std::string_view comment) {
          fill_template(COMMENT_LINE.in(input.lang),
                        {{"engine", input.engine}, {"ptype", input.ptype}, {"count", count}}) +
          "\n" + prefix + "  " + regenerate_command(input) + "\n";
+}
+
+std::string forbidden_command_text(const AgentInput& input, std::string_view command) {
+  return fill_template(FORBIDDEN_COMMAND.in(input.lang), {{"command", std::string(command)}});
+}
+
+std::string reads_stay_text(const AgentInput& input, std::string_view instructions) {
+  return fill_template(READS_STAY.in(input.lang), {{"file", std::string(instructions)}});
 }
 
 }  // namespace zpx::compiler

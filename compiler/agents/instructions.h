@@ -35,4 +35,12 @@ std::size_t recommended_count(const AgentInput& input);
 // to write it again.
 std::string comment_header(const AgentInput& input, std::string_view comment);
 
+// A command rule's own message to the agent that runs a denied `command`, the same in every
+// agent's file.
+std::string forbidden_command_text(const AgentInput& input, std::string_view command);
+
+// The line (without its comment mark) that tells a command rules file's reader that the denied
+// reads and edits stand as rules in `instructions`.
+std::string reads_stay_text(const AgentInput& input, std::string_view instructions);
+
 }  // namespace zpx::compiler

@@ -94,11 +94,27 @@ std::vector<std::string> rule_section(const std::string& text) {
   return section;
 }
 
+// The text of the line's first code span, read as Markdown reads it: up to the next run of
+// exactly as many backticks as opened it, one space inside each end taken off when both are
+// there.
 std::string between_backticks(const std::string& line) {
   const auto open = line.find('`');
-  const auto close = line.rfind('`');
-  if (open == std::string::npos || close <= open) return "";
-  return line.substr(open + 1, close - open - 1);
+  if (open == std::string::npos) return "";
+  const auto start = line.find_first_not_of('`', open);
+  if (start == std::string::npos) return "";
+  const std::size_t fence = start - open;
+  std::size_t close = start;
+  for (;;) {
+    close = line.find('`', close);
+    if (close == std::string::npos) return "";
+    const std::size_t end = std::min(line.find_first_not_of('`', close), line.size());
+    if (end - close == fence) break;
+    close = end;
+  }
+  std::string text = line.substr(start, close - start);
+  if (text.size() >= 2 && text.front() == ' ' && text.back() == ' ')
+    text = text.substr(1, text.size() - 2);
+  return text;
 }
 
 struct Profile {
@@ -390,11 +406,14 @@ TEST(AgentsMdSizeTest, TheLargestProfileTakesTheShortForm) {
   EXPECT_NE(agents.find("> 요약형:"), std::string::npos);
 }
 
-// A name that a shell would expand or split still comes back as it was.
+// A name that a shell would expand or split, that Markdown would end a code span at, or that
+// would read as an option still comes back as it was.
 TEST(AgentsOptionTest, TheRegenerationCommandQuotesAnyName) {
-  for (const std::string name : {"it's $HOME", "게임 \"하나\"", "50% off!"}) {
+  for (const std::string name :
+       {"it's $HOME", "게임 \"하나\"", "50% off!", "a`b", "``x`` y", "-x", "--lang"}) {
+    SCOPED_TRACE(name);
     TempDir dir;
-    ASSERT_EQ(zpx_env({"--headless", "--name", name, "--for", "copilot", "--target",
+    ASSERT_EQ(zpx_env({"--headless", "--name=" + name, "--for", "copilot", "--target",
                        (dir / "first").string()})
                   .exit_status,
               0);

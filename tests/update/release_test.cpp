@@ -1,6 +1,7 @@
 // A release made by tools/make-release, served on the loopback HTTPS test server, updates a
 // packaged folder; what the script refuses to release.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -154,6 +155,23 @@ TEST_F(ReleaseTest, APackageOtherThanTheReleasedOneIsRefused) {
   EXPECT_FALSE(json::parse(read_file(out_ / "version.json")).contains("signature"));
 }
 
+TEST_F(ReleaseTest, AnOutFolderKeepsTheFilesThatAreNoPartOfTheRelease) {
+  write_file(out_ / "notes.txt", "mine");
+  write_file(out_ / "older" / "zpx-env_0.1.0_amd64.deb", "an older release");
+  ASSERT_EQ(make_release({"--url", base_, "--out", out_.string()}).exit_status, 0);
+  ASSERT_EQ(make_release({"--url", base_, "--out", out_.string()}).exit_status, 0);
+  EXPECT_EQ(read_file(out_ / "notes.txt"), "mine");
+  EXPECT_EQ(read_file(out_ / "older" / "zpx-env_0.1.0_amd64.deb"), "an older release");
+  // The sums name the release's packages, not the folder's other files.
+  for (const std::string& line : zpx::testing::lines_of(read_file(out_ / "SHA256SUMS"))) {
+    const std::string name = line.substr(66);
+    EXPECT_TRUE(name == "ZPX-env.zip" || name == "ZPX-env-windows.zip" ||
+                name == "zpx-env_" ZPX_VERSION "_amd64.deb")
+        << line;
+  }
+  EXPECT_EQ(read_file(out_ / "ZPX-env.zip"), read_file(fs::path(ZPX_BUILD_DIR) / "ZPX-env.zip"));
+}
+
 struct RefusedRow {
   const char* name;
   std::vector<std::string> args;  // {key} stands for the key file's path
@@ -165,8 +183,12 @@ void PrintTo(const RefusedRow& row, std::ostream* out) { *out << row.name; }
 class RefusedReleaseTest : public ReleaseTest, public ::testing::WithParamInterface<RefusedRow> {};
 
 TEST_P(RefusedReleaseTest, WritesNothing) {
-  // A key inside the repository would be one `git add` from being published.
-  const fs::path in_repository = fs::path(ZPX_SOURCE_DIR) / "build" / "release-test-key.pem";
+  // A key inside the repository would be one `git add` from being published. Its folder is
+  // this run's own (ignored by git like every build-* folder): the source tree may have no
+  // build/, and another build's tests may run at the same time.
+  const fs::path in_repository_folder =
+      fs::path(ZPX_SOURCE_DIR) / ("build-release-test-" + std::to_string(::getpid()));
+  const fs::path in_repository = in_repository_folder / "release-key.pem";
   // A build whose binaries keep their debug information.
   const fs::path unsplit = scratch_ / "build-asan";
   write_file(unsplit / "CMakeCache.txt", "ZPX_SPLIT_DEBUG:BOOL=OFF\n");
@@ -178,11 +200,12 @@ TEST_P(RefusedReleaseTest, WritesNothing) {
                                          : arg);
   }
   if (std::find(args.begin(), args.end(), in_repository.string()) != args.end()) {
+    fs::create_directories(in_repository_folder);
     fs::copy_file(key_.path, in_repository, fs::copy_options::overwrite_existing);
   }
   args.insert(args.end(), {"--out", out_.string()});
   const auto run = make_release(args);
-  fs::remove(in_repository);
+  fs::remove_all(in_repository_folder);
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_NE(run.err.find(GetParam().said), std::string::npos) << run.err;
   EXPECT_FALSE(fs::exists(out_));

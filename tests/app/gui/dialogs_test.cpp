@@ -4,14 +4,19 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTextBrowser>
 #include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -131,6 +136,30 @@ TEST(FolderChooserTest, IsDarkAndSpeaksKoreanInAKoreanWindow) {
                EXPECT_TRUE(has_colour(img, img.rect(), RC.elevated));
                EXPECT_TRUE(pixel_is(img, 2, img.height() / 2, RC.surface));
              });
+}
+
+// The browser opens web addresses only: the address comes from the update server. Every
+// scheme is given a handler here, so that nothing reaches the desktop's real opener; a handler
+// that is called makes openUrl say true.
+TEST(OpenUrlTest, OnlyWebAddressesReachTheBrowser) {
+  QTextBrowser handler;
+  const std::vector<std::pair<std::string, bool>> rows = {
+      {"https://zpx.dev/releases", true},
+      {"http://zpx.dev/releases", true},
+      {"file:///usr/share/applications/any.desktop", false},
+      {"mailto:someone@example.com", false},
+      {"zpx-test-scheme:run", false},
+      {"", false},
+  };
+  for (const char* scheme : {"https", "http", "file", "mailto", "zpx-test-scheme"}) {
+    QDesktopServices::setUrlHandler(scheme, &handler, "setSource");
+  }
+  for (const auto& [url, opened] : rows) {
+    EXPECT_EQ(system_dialogs().open_url(QString::fromStdString(url)), opened) << url;
+  }
+  for (const char* scheme : {"https", "http", "file", "mailto", "zpx-test-scheme"}) {
+    QDesktopServices::unsetUrlHandler(scheme);
+  }
 }
 
 }  // namespace
