@@ -11,6 +11,8 @@ namespace zpx::ai {
 // Scans the UTF-8 text once, counting braces without regard to JSON strings; every outermost
 // brace span is a candidate, parsed at most once with the program's JSON reader. The last
 // candidate that parses, or nothing. Malformed UTF-8 inside a span reads as U+FFFD.
+// The leading underscore does not mean private: the window, the fuzzers and the benchmarks call
+// it too; the name is kept as it is known.
 std::optional<json> _last_json(std::string_view text);
 
 }  // namespace zpx::ai

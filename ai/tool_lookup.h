@@ -34,7 +34,8 @@ std::optional<std::string> find_tool(std::string_view tool);
 // The first tool in tool order that the search path holds, or empty text.
 std::string ai_available();
 
-// True when either tool is on the search path.
+// True when either tool is on the search path. The name misleads and is kept: with only
+// claude installed it is true too.
 bool codex_available();
 
 }  // namespace zpx::ai

@@ -1,7 +1,5 @@
 #include "ai/tool_process.h"
 
-#include <exception>
-
 namespace zpx::ai {
 
 ObservedRun::ObservedRun(WaitObserver* observer, std::string_view tool)
@@ -21,11 +19,7 @@ std::optional<ProcessOutput> run_process(const std::string& program,
                                          const std::vector<std::string>& args,
                                          std::string_view input, std::string_view tool,
                                          const RunSettings& settings) {
-  try {
-    return platform::run_tool(program, args, input, tool, settings);
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
+  return platform::run_tool(program, args, input, tool, settings);
 }
 
 }  // namespace zpx::ai

@@ -20,8 +20,9 @@ struct ProcessOutput {
 };
 
 // Runs `program` with `args` and `input` on its standard input until it ends; the exit status
-// is not looked at. Nothing when it cannot be started, when an error escapes, or when
-// `settings.time_limit` passes: then it is killed with everything it started and reaped.
+// is not looked at. Nothing when it cannot be started, or when `settings.time_limit` passes:
+// then it is killed with everything it started and reaped. Other errors are thrown; _run_one
+// turns them, like every error of a run, into nothing.
 // `tool` names the run to `settings.observer`. On POSIX the program runs in a session of its
 // own, without a controlling terminal; on Windows it is created with CREATE_NO_WINDOW, in a job
 // object of its own. Each platform's runner is in tool_process_posix.cpp or

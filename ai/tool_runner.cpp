@@ -31,21 +31,13 @@ std::string decoded(std::string_view bytes) {
   return text;
 }
 
-// The answer text of a finished run, each stream's bytes let go once decoded.
-std::string answer_of(ProcessOutput output) {
+}  // namespace
+
+std::string answer_text(ProcessOutput output) {
   std::string text = decoded(output.out);
   std::string().swap(output.out);
   text += '\n';
   text += decoded(output.err);
-  return text;
-}
-
-}  // namespace
-
-std::string answer_text(std::string_view out_bytes, std::string_view err_bytes) {
-  std::string text = decoded(out_bytes);
-  text += '\n';
-  text += decoded(err_bytes);
   return text;
 }
 
@@ -59,7 +51,7 @@ std::optional<json> _run_one(std::string_view tool, std::string_view prompt,
     const std::vector<std::string> args(row->args.begin(), row->args.end());
     std::optional<ProcessOutput> output = run_process(*program, args, prompt, row->tool, settings);
     if (!output) return std::nullopt;
-    return _last_json(answer_of(std::move(*output)));
+    return _last_json(answer_text(std::move(*output)));
   } catch (const std::exception&) {
     return std::nullopt;
   }

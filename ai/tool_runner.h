@@ -6,13 +6,15 @@
 #include <string_view>
 
 #include "ai/run_settings.h"
+#include "ai/tool_process.h"
 #include "compiler/json.h"
 
 namespace zpx::ai {
 
-// Standard output, one line feed, standard error; each decoded as UTF-8 with malformed bytes
-// replaced by U+FFFD and every CR LF and lone CR turned into LF.
-std::string answer_text(std::string_view out_bytes, std::string_view err_bytes);
+// The answer of a finished run: standard output, one line feed, standard error; each decoded as
+// UTF-8 with malformed bytes replaced by U+FFFD and every CR LF and lone CR turned into LF. Each
+// stream's bytes are let go once decoded.
+std::string answer_text(ProcessOutput output);
 
 // The last JSON object in the answer of that tool to the prompt, or nothing: when the tool is
 // not installed (nothing is started), cannot be started, passes the time limit, or its answer

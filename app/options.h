@@ -9,15 +9,19 @@
 
 namespace zpx::app {
 
+// The defaults of --platform and --name, for the fields and the option table alike.
+inline constexpr std::string_view DEFAULT_PLATFORM = "game";
+inline constexpr std::string_view DEFAULT_NAME = "MyProject";
+
 // One field per option, named after it with dashes as underscores.
 struct Options {
   bool headless = false;
-  std::string platform = "game";
+  std::string platform{DEFAULT_PLATFORM};
   bool monetized = false;
   bool accounts = false;
   bool backend = false;
   bool multiplayer = false;
-  std::string name = "MyProject";
+  std::string name{DEFAULT_NAME};
   std::optional<std::string> describe = std::nullopt;
   bool no_coverage = false;
   std::string lang;

@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
     w.description()->setPlainText("a roguelike with a leaderboard");
     analysis = std::max(analysis, longest_stall([&] {
                           w.analyze();
-                          while (!w.analyze_button()->enabled()) {
+                          while (!w.analyze_button()->pressable()) {
                             QApplication::processEvents(QEventLoop::AllEvents, 5);
                           }
                         }));

@@ -6,7 +6,7 @@ namespace zpx::compiler {
 namespace {
 
 // The members come from an AI tool's answer: shown without the controls they may hold.
-std::string shown(const json& item, std::string_view key) {
+std::string member_shown(const json& item, std::string_view key) {
   return controls_replaced(member_text(item, key));
 }
 
@@ -20,9 +20,9 @@ std::string verdict_part(const json& item, std::string_view lang) {
   const json* verdict = member(item, "verdict");
   const std::optional<CoverageVerdict> row =
       verdict == nullptr ? std::nullopt : coverage_verdict(*verdict, lang);
-  const std::string label = row ? std::string(row->label) : shown(item, "verdict");
+  const std::string label = row ? std::string(row->label) : member_shown(item, "verdict");
   const std::string_view icon = row ? row->icon : OTHER_VERDICT_ICON;
-  return std::string(icon) + " " + shown(item, "focus") + " — " + label;
+  return std::string(icon) + " " + member_shown(item, "focus") + " — " + label;
 }
 
 // Only an explicit false is a disagreement; null means one tool alone named the focus.
@@ -30,24 +30,24 @@ std::string disagreement_part(const json& item, std::string_view lang) {
   const json* agree = member(item, "agree");
   if (agree == nullptr || !agree->is_boolean() || agree->get<bool>()) return "";
   return "  " + std::string(GAP_ICON) + std::string(DISAGREEMENT.in(lang)) + "(" +
-         shown(item, "conflict") + " → " + std::string(CONSERVATIVE_PICK.in(lang)) + ")";
+         member_shown(item, "conflict") + " → " + std::string(CONSERVATIVE_PICK.in(lang)) + ")";
 }
 
 // The blocks marker only ever stands beside a fix.
 std::string fix_part(const json& item, std::string_view lang) {
   const json* verdict = member(item, "verdict");
   if (verdict == nullptr || !is_text(*verdict, "gap") || !member_set(item, "fix")) return "";
-  std::string part =
-      std::string(FIX_LINE_START) + std::string(RESOLVE_WORD.in(lang)) + ": " + shown(item, "fix");
+  std::string part = std::string(FIX_LINE_START) + std::string(RESOLVE_WORD.in(lang)) + ": " +
+                     member_shown(item, "fix");
   if (member_set(item, "blocks")) part += " " + std::string(BLOCKS_MARKER.in(lang));
   return part;
 }
 
 std::string coverage_line(const json& item, std::string_view lang) {
   std::string line = verdict_part(item, lang);
-  if (member_set(item, "by")) line += " (" + shown(item, "by") + ")";
+  if (member_set(item, "by")) line += " (" + member_shown(item, "by") + ")";
   line += disagreement_part(item, lang);
-  if (member_set(item, "note")) line += " · " + shown(item, "note");
+  if (member_set(item, "note")) line += " · " + member_shown(item, "note");
   line += fix_part(item, lang);
   return line;
 }

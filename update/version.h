@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "compiler/json.h"
+#include "update/program_version.h"
 
 namespace zpx::update {
 
 // The program version.
-inline constexpr const char* VERSION = "0.8.3";
+inline constexpr const char* VERSION = ZPX_PROGRAM_VERSION;
 
 // One whole number of a version, of any size.
 struct VersionNumber {

@@ -27,6 +27,7 @@
 #include "app/gui/hero_banner.h"
 #include "app/gui/palette.h"
 #include "app/gui/pill_button.h"
+#include "app/gui/qt_text.h"
 #include "app/gui/result_panel.h"
 #include "app/gui/rounded_card.h"
 #include "app/gui/text_area.h"
@@ -40,10 +41,6 @@
 
 namespace zpx::gui {
 namespace {
-
-QString q(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 int scaled(int pixels, double sc) { return static_cast<int>(std::floor(pixels * sc)); }
 
@@ -307,7 +304,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
         (key->modifiers() & Qt::ControlModifier)) {
-      if (analyze_button_->enabled()) run_guarded([this] { analyze(); });
+      if (analyze_button_->pressable()) run_guarded([this] { analyze(); });
       return true;
     }
   }
@@ -362,10 +359,8 @@ void MainWindow::preview(bool append) {
                          {"m", std::to_string(result.rule_count)}}) +
           "\n",
       {"h"});
-  const bool english = uilang_ == "en";
   for (const compiler::RoleEntry& role : result.roles) {
-    const auto label = english ? compiler::label_of(compiler::DOM_LBL_EN, role.domain)
-                               : compiler::label_of(compiler::DOM_LBL, role.domain);
+    const auto label = compiler::domain_label(role.domain, uilang_);
     put("  " + display_text(role.icon) + " " + compiler::role_name(role, uilang_) + " ", {"title"});
     put("(" + std::string(label.value_or(role.domain)) + ") — " +
             std::to_string(role.skills.size()) + tr("skills_suffix") + "\n",

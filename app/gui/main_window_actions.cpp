@@ -1,4 +1,5 @@
 // The actions of the main window: Analyze, Apply pasted, Generate, and showing an answer.
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "app/gui/dialogs.h"
 #include "app/gui/main_window.h"
 #include "app/gui/pill_button.h"
+#include "app/gui/qt_text.h"
 #include "app/gui/text_area.h"
 #include "compiler/documents.h"
 #include "compiler/roles.h"
@@ -23,8 +25,6 @@
 
 namespace zpx::gui {
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 // The focus areas as one line: the members of a list, or a single value as itself.
 std::string focus_text(const json& emphasis) {
@@ -77,7 +77,7 @@ void MainWindow::analyze() {
     return;
   }
   set_status(tr("st_analyzing"));
-  analyze_button_->set_enabled(false);
+  analyze_button_->set_pressable(false);
   // Counted before the thread starts, so that a close meanwhile sees it.
   std::thread(work, QPointer<MainWindow>(this), description, lang, uilang_,
               std::make_shared<BackgroundWork>())
@@ -85,7 +85,7 @@ void MainWindow::analyze() {
 }
 
 void MainWindow::done(const std::optional<json>& answer, const json& coverage) {
-  analyze_button_->set_enabled(true);
+  analyze_button_->set_pressable(true);
   if (!answer) {
     set_status(tr("st_fail"));
     return;
@@ -122,13 +122,15 @@ void MainWindow::apply_inferred(const json& v, const json& coverage) {
 }
 
 void MainWindow::put_cov_line(std::string_view ln) {
+  // The colour of a line by the verdict whose icon starts it.
+  static constexpr std::array<compiler::Label, 3> kVerdictTags = {{
+      {"role", "ok"},
+      {"ecosystem", "eco"},
+      {"gap", "gap"},
+  }};
   std::string_view tag = "muted";
-  if (ln.starts_with(compiler::GAP_ICON)) {
-    tag = "gap";
-  } else if (ln.starts_with("✅")) {
-    tag = "ok";
-  } else if (ln.starts_with("🔌")) {
-    tag = "eco";
+  for (const compiler::Label& icon : compiler::COV_ICON) {
+    if (ln.starts_with(icon.text)) tag = *compiler::label_of(kVerdictTags, icon.key);
   }
   put("  " + std::string(ln) + "\n", {tag});
 }

@@ -58,8 +58,8 @@ PillButton::PillButton(QWidget* parent, const QString& text, std::function<void(
   _render(false);
 }
 
-void PillButton::set_enabled(bool on) {
-  enabled_ = on;
+void PillButton::set_pressable(bool on) {
+  pressable_ = on;
   if (on) {
     setCursor(Qt::PointingHandCursor);
   } else {
@@ -75,7 +75,8 @@ PillButton* PillButton::pack(QBoxLayout* into, int stretch, Qt::Alignment align)
 
 PillLook PillButton::_palette(bool hover) const {
   for (const LookRow& row : look_rows()) {
-    if (row.disabled ? !enabled_ : (enabled_ && row.primary == primary_ && row.hover == hover)) {
+    if (row.disabled ? !pressable_
+                     : (pressable_ && row.primary == primary_ && row.hover == hover)) {
       return row.look;
     }
   }
@@ -89,13 +90,13 @@ void PillButton::_render(bool hover) {
 }
 
 void PillButton::_press(QMouseEvent*) {
-  if (!enabled_) return;
+  if (!pressable_) return;
   shift_ = 1;
   update();
 }
 
 void PillButton::_release(QMouseEvent*) {
-  if (!enabled_) return;
+  if (!pressable_) return;
   _render(true);
   // A copy: the command may replace `cmd` or delete the button.
   if (const auto command = cmd) command();
@@ -111,7 +112,7 @@ void PillButton::paintEvent(QPaintEvent*) {
   const QFontMetrics fm(fo_, this);
   const int tw = fm.horizontalAdvance(text_);
   const QPoint at(w_ / 2 - tw / 2, h_ / 2 - fm.height() / 2 + fm.ascent());
-  if (enabled_) {
+  if (pressable_) {
     p.setFont(fo_);
     p.setPen(qcolor(look.text));
     p.drawText(at, text_);

@@ -39,7 +39,8 @@ PillShape pill_shape(int w, int h);
 // from the current state; "move every item 1 pixel down" is a 1-pixel offset that the next
 // paint applies; the enter, leave, press and release bindings are the widget's event handlers;
 // `pack` adds the button to a box layout of the parent. The widget itself stays enabled in Qt's
-// sense even when `enabled` is false, so that hovering still redraws in the disabled colours.
+// sense even when it is not pressable, so that hovering still redraws in the disabled colours;
+// hence pressable() and not Qt's isEnabled().
 class PillButton : public QWidget {
  public:
   // `bg`: the colour of what the button sits on; empty means RC.canvas.
@@ -51,13 +52,13 @@ class PillButton : public QWidget {
 
   const QString& text() const { return text_; }
   bool primary() const { return primary_; }
-  bool enabled() const { return enabled_; }
+  bool pressable() const { return pressable_; }
   const QFont& fo() const { return fo_; }
   int w() const { return w_; }
   int h() const { return h_; }
 
   // Press and release work only while on; the cursor is the hand while on, the default off.
-  void set_enabled(bool on);
+  void set_pressable(bool on);
 
   // Adds the button to `into` and returns it, so that creation and placement chain.
   PillButton* pack(QBoxLayout* into, int stretch = 0, Qt::Alignment align = {});
@@ -79,7 +80,7 @@ class PillButton : public QWidget {
 
   QString text_;
   bool primary_;
-  bool enabled_ = true;
+  bool pressable_ = true;
   QFont fo_;
   int w_;
   int h_;

@@ -10,6 +10,7 @@
 #include "app/gui/colour.h"
 #include "app/gui/font.h"
 #include "app/gui/palette.h"
+#include "app/gui/qt_text.h"
 
 namespace zpx::gui {
 namespace {
@@ -33,10 +34,6 @@ const std::array<TagLook, 6>& tag_looks() {
       {"eco", RC.eco, std::nullopt, false},
   }};
   return looks;
-}
-
-QString q(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 QTextCharFormat format_for(std::initializer_list<std::string_view> tags) {

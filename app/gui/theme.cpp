@@ -18,6 +18,7 @@
 #include "app/gui/caret.h"
 #include "app/gui/colour.h"
 #include "app/gui/font.h"
+#include "app/gui/qt_text.h"
 
 namespace zpx::gui {
 namespace {
@@ -45,21 +46,15 @@ const std::array<StyleRow, 7>& style_rows() {
        {.foreground = RC.ink,
         .fieldbackground = RC.elevated,
         .bordercolor = RC.hairline,
-        .lightcolor = RC.hairline,
-        .darkcolor = RC.hairline,
         .insertcolor = RC.ink,
-        .padding = 6,
-        .relief = "flat"}},
+        .padding = 6}},
       {"TCombobox",
        {.background = RC.elevated,
         .foreground = RC.ink,
         .fieldbackground = RC.elevated,
         .bordercolor = RC.hairline,
-        .lightcolor = RC.hairline,
-        .darkcolor = RC.hairline,
         .arrowcolor = RC.body,
-        .padding = 6,
-        .relief = "flat"}},
+        .padding = 6}},
       {"Card.TCheckbutton",
        {.background = RC.surface, .foreground = RC.body, .focuscolor = RC.surface}},
   }};
@@ -178,10 +173,6 @@ std::optional<Colour> setting_value(const StyleSettings& s, std::string_view set
   if (setting == "fieldbackground") return s.fieldbackground;
   if (setting == "bordercolor") return s.bordercolor;
   return std::nullopt;
-}
-
-QString q(std::string_view s) {
-  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
 QString selector_of(std::string_view style, const Kind& kind) {
@@ -408,13 +399,10 @@ StyleSettings resolve_style(std::string_view style) {
       inherit(out.font, s.font);
       inherit(out.fieldbackground, s.fieldbackground);
       inherit(out.bordercolor, s.bordercolor);
-      inherit(out.lightcolor, s.lightcolor);
-      inherit(out.darkcolor, s.darkcolor);
       inherit(out.focuscolor, s.focuscolor);
       inherit(out.insertcolor, s.insertcolor);
       inherit(out.arrowcolor, s.arrowcolor);
       inherit(out.padding, s.padding);
-      inherit(out.relief, s.relief);
     }
   }
   return out;

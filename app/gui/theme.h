@@ -35,13 +35,10 @@ struct StyleSettings {
   std::optional<StyleFont> font = std::nullopt;
   std::optional<Colour> fieldbackground = std::nullopt;
   std::optional<Colour> bordercolor = std::nullopt;
-  std::optional<Colour> lightcolor = std::nullopt;
-  std::optional<Colour> darkcolor = std::nullopt;
   std::optional<Colour> focuscolor = std::nullopt;
   std::optional<Colour> insertcolor = std::nullopt;
   std::optional<Colour> arrowcolor = std::nullopt;
   std::optional<int> padding = std::nullopt;
-  std::optional<std::string_view> relief = std::nullopt;
 };
 
 // The settings of `style` ("Title.TLabel", "TEntry", ".") after inheritance.

@@ -15,6 +15,7 @@
 #include "app/gui/main_window.h"
 #include "app/gui/palette.h"
 #include "app/gui/pill_button.h"
+#include "app/gui/qt_text.h"
 #include "app/gui/theme.h"
 #include "compiler/resource_base.h"
 #include "compiler/value.h"
@@ -27,8 +28,6 @@
 
 namespace zpx::gui {
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 struct FailureText {
   update::Failure failure;
@@ -179,7 +178,7 @@ void UpdateBanner::_start_update(const json& manifest) {
     return;
   }
   updating_ = true;
-  button_->set_enabled(false);
+  button_->set_pressable(false);
   const std::string downloading = window_.tr("upd_downloading");
   set_text(downloading);
   // The download and the unpacking go to a worker, so the window keeps drawing and answering.
@@ -219,7 +218,7 @@ void UpdateBanner::_start_update(const json& manifest) {
 void UpdateBanner::failed(const json& manifest, const std::string& error) {
   updating_ = false;
   set_text(offer_);
-  button_->set_enabled(true);
+  button_->set_pressable(true);
   window_.dialogs().warning(
       &window_, q(window_.tr("upd_fail")),
       q(window_.tr("upd_fail_desc", {{"url", shown_url(manifest)}, {"e", error}})));

@@ -50,7 +50,8 @@ class UpdateBanner : public RoundedCard {
   void start_check();
   // Fills the banner for `manifest` and places it below the footer; once per run.
   void show_update(const json& manifest);
-  // The Update button's command.
+  // The Update button's command. Public despite the leading underscore: the tests, the
+  // screenshot tool and a benchmark start an update through it; the name is kept as it is known.
   void _start_update(const json& manifest);
 
   const QLabel* text() const { return text_; }

@@ -4,6 +4,7 @@
 
 #include "compiler/error.h"
 #include "compiler/json_reader.h"
+#include "tests/support/throws.h"
 
 namespace zpx::ai {
 namespace {
@@ -135,12 +136,8 @@ class MergeErrorTest : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(MergeErrorTest, FailsWithAnError) {
   const ErrorCase& c = GetParam();
-  try {
-    _merge_coverage(parsed(c.codex), parsed(c.claude));
-    ADD_FAILURE() << "no error";
-  } catch (const Error& e) {
-    EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-  }
+  EXPECT_THROW_MSG(_merge_coverage(parsed(c.codex), parsed(c.claude)), Error,
+                   ::testing::HasSubstr(c.message));
 }
 
 const ErrorCase kErrorCases[] = {

@@ -99,7 +99,7 @@ TEST(LastJson, AcceptsTheBareWordsAsNumbers) {
 
 TEST(LastJson, AnObjectOnStandardErrorBeatsOneOnStandardOutput) {
   const std::optional<json> result =
-      _last_json(answer_text(R"({"from":"out"})", R"({"from":"err"})"));
+      _last_json(answer_text({R"({"from":"out"})", R"({"from":"err"})"}));
   ASSERT_TRUE(result.has_value());
   EXPECT_EQ(result->dump(), R"({"from":"err"})");
 }

@@ -184,9 +184,9 @@ TEST(RunOne, DecodesMalformedUtf8AndLineEnds) {
 }
 
 TEST(AnswerText, JoinsAndNormalises) {
-  EXPECT_EQ(answer_text("", ""), "\n");
-  EXPECT_EQ(answer_text("a\r\nb\rc", "d\r"), "a\nb\nc\nd\n");
-  EXPECT_EQ(answer_text("\xFF", "\xE0\x80"), "\xEF\xBF\xBD\n\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(answer_text({"", ""}), "\n");
+  EXPECT_EQ(answer_text({"a\r\nb\rc", "d\r"}), "a\nb\nc\nd\n");
+  EXPECT_EQ(answer_text({"\xFF", "\xE0\x80"}), "\xEF\xBF\xBD\n\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
 TEST(RunOne, ReadsBothStreamsAtOnce) {

@@ -2,10 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <regex>
 
@@ -414,41 +411,12 @@ TEST(TargetBytesCliTest, ATargetIsAPathAndIsWrittenAsGiven) {
   EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(target) / "ZPX_SETUP.md"));
 }
 
-extern "C" char** environ;
-
-struct FullRun {
-  int exit_status = -1;
-  std::string err;
-};
-
 // The packaged program with its standard output on /dev/full, where every write fails as on a
 // full disk.
-FullRun zpx_env_into_full_disk(const std::vector<std::string>& args) {
-  TempDir outputs;
-  const std::string err_file = (outputs / "err").string();
-  std::vector<std::string> strings = {(kPackaged / "zpx-env").string()};
-  strings.insert(strings.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& s : strings) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  pid_t pid = 0;
-  FullRun run;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
-    ADD_FAILURE() << "cannot start the program";
-    return run;
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.err = read_file(err_file);
-  return run;
+zpx::testing::ProgramRun zpx_env_into_full_disk(const std::vector<std::string>& args) {
+  zpx::testing::ProgramOptions options;
+  options.out_file = "/dev/full";
+  return zpx::testing::run_program(kPackaged / "zpx-env", args, options);
 }
 
 struct FullDiskCase {
@@ -462,7 +430,7 @@ void PrintTo(const FullDiskCase& c, std::ostream* out) { *out << c.name; }
 class OutputFailureTest : public ::testing::TestWithParam<FullDiskCase> {};
 
 TEST_P(OutputFailureTest, AFailedStandardOutputIsReportedAndEndsWithStatusOne) {
-  const FullRun run = zpx_env_into_full_disk(GetParam().args);
+  const auto run = zpx_env_into_full_disk(GetParam().args);
   EXPECT_EQ(run.exit_status, GetParam().exit_status) << run.err;
   EXPECT_THAT(run.err, HasSubstr("zpx-env: standard output: No space left on device\n"));
 }
@@ -477,13 +445,13 @@ INSTANTIATE_TEST_SUITE_P(Runs, OutputFailureTest,
 
 TEST(OutputFailureTest, TheDocumentsAreWrittenEvenWhenTheSummaryIsLost) {
   TempDir target;
-  const FullRun run = zpx_env_into_full_disk({"--headless", "--target", target.path().string()});
+  const auto run = zpx_env_into_full_disk({"--headless", "--target", target.path().string()});
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_TRUE(std::filesystem::is_regular_file(target / "ZPX_SETUP.md"));
 }
 
 TEST(OutputFailureTest, AUsageErrorPrintsNothingThereAndKeepsStatusTwo) {
-  const FullRun run = zpx_env_into_full_disk({"--no-such-option"});
+  const auto run = zpx_env_into_full_disk({"--no-such-option"});
   EXPECT_EQ(run.exit_status, 2);
   EXPECT_THAT(run.err, ::testing::Not(HasSubstr("standard output")));
 }

@@ -2,7 +2,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -319,21 +318,11 @@ TEST(DescribeTest, ControlsInAFocusDoNotReachTheMergeErrorMessage) {
   EXPECT_EQ(steering_byte(run.err), std::nullopt) << run.err;
 }
 
-extern "C" char** environ;
-
 // The describe branch in its own process, without waiting for it.
 pid_t start_describe() {
-  std::vector<std::string> args = {kProgram.string(), "--headless", "--describe", "게임"};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
+  zpx::testing::ProgramOptions options;
+  options.out_file = "/dev/null";
+  return zpx::testing::start_program(kProgram, {"--headless", "--describe", "게임"}, options);
 }
 
 TEST(DescribeTest, InterruptingTheWaitEndsTheToolAndWhatItStarted) {

@@ -1,8 +1,6 @@
 // The packaged program's window branch from outside: its crash guard, its start without a
 // display, its headless run without the Qt module, closing it during an analysis, a running
 // copy while an update replaces its folder, and the report of a failed install.
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,8 +17,6 @@
 #include "tests/support/test_support.h"
 #include "tests/support/xvfb.h"
 #include "update/update_script.h"
-
-extern char** environ;
 
 namespace zpx {
 namespace {
@@ -40,30 +36,13 @@ fs::path copy_package(const TempDir& dir) {
 // Starts the program in the background with the test's environment plus `env`.
 pid_t start(const fs::path& program, const std::vector<std::pair<std::string, std::string>>& env,
             const fs::path& err_file) {
-  std::vector<std::string> vars;
-  for (char** e = environ; *e != nullptr; ++e) {
-    bool replaced = false;
-    for (const auto& [name, value] : env)
-      replaced = replaced || std::string(*e).rfind(name + "=", 0) == 0;
-    if (!replaced && std::string(*e).rfind("LSAN_OPTIONS=", 0) != 0) vars.emplace_back(*e);
-  }
-  for (const auto& [name, value] : env) vars.push_back(name + "=" + value);
+  testing::ProgramOptions o;
+  for (const auto& [name, value] : env) o.env[name] = value;
   // Under the leak checker: what the system's libraries keep for the life of a real window.
-  vars.push_back(std::string("LSAN_OPTIONS=suppressions=") + ZPX_LSAN_SUPP);
-  std::vector<char*> envp;
-  for (std::string& v : vars) envp.push_back(v.data());
-  envp.push_back(nullptr);
-  std::string path = program.string();
-  char* argv[] = {path.data(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  pid_t pid = 0;
-  EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data()), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
+  o.env["LSAN_OPTIONS"] = std::string("suppressions=") + ZPX_LSAN_SUPP;
+  o.out_file = "/dev/null";
+  o.err_file = err_file;
+  return testing::start_program(program, {}, o);
 }
 
 // The titles of the display's windows.

@@ -8,6 +8,7 @@
 
 #include "compiler/error.h"
 #include "tests/support/decimal_comma_locale.h"
+#include "tests/support/throws.h"
 
 namespace zpx {
 namespace {
@@ -61,12 +62,8 @@ TEST(JsonReaderTest, NestingTooDeepFailsWithoutCrashing) {
 }
 
 TEST(JsonReaderTest, ErrorNamesContextLineAndColumn) {
-  try {
-    parse_json_or_throw("{\n  \"a\": 1\n  \"b\": 2\n}", "config/roles.json");
-    FAIL() << "no error";
-  } catch (const Error& e) {
-    EXPECT_STREQ(e.what(), "config/roles.json: line 3, column 3: expected ',' or '}' in an object");
-  }
+  EXPECT_THROW_MSG(parse_json_or_throw("{\n  \"a\": 1\n  \"b\": 2\n}", "config/roles.json"), Error,
+                   "config/roles.json: line 3, column 3: expected ',' or '}' in an object");
 }
 
 struct NumberCase {

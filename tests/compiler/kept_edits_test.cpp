@@ -9,6 +9,7 @@
 #include "compiler/error.h"
 #include "compiler/project_data.h"
 #include "tests/support/test_support.h"
+#include "tests/support/throws.h"
 
 namespace zpx::compiler {
 namespace {
@@ -327,12 +328,7 @@ TEST_F(ShippedDeniesTest, HoldEveryEntryThatTheShippedDataDeniesForAnyProfile) {
 
 TEST_F(ShippedDeniesTest, AMissingCatalogueIsAnErrorNamingIt) {
   zpx::testing::TempDir base;
-  try {
-    shipped_denies(base.path());
-    ADD_FAILURE() << "no error";
-  } catch (const Error& e) {
-    EXPECT_THAT(e.what(), HasSubstr(ATOMS_FILE));
-  }
+  EXPECT_THROW_MSG(shipped_denies(base.path()), Error, HasSubstr(ATOMS_FILE));
 }
 
 }  // namespace

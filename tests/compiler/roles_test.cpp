@@ -5,6 +5,7 @@
 
 #include "compiler/error.h"
 #include "compiler/json_reader.h"
+#include "tests/support/throws.h"
 
 namespace zpx::compiler {
 namespace {
@@ -153,12 +154,8 @@ void PrintTo(const BadBlueprintCase& c, std::ostream* out) { *out << c.name; }
 class BadBlueprintTest : public ::testing::TestWithParam<BadBlueprintCase> {};
 
 TEST_P(BadBlueprintTest, FailsNamingTheFileAndThePlace) {
-  try {
-    roles_for(parse_json_or_throw(GetParam().blueprint, "test"), {}, {"game"});
-    FAIL() << "no error";
-  } catch (const Error& e) {
-    EXPECT_STREQ(e.what(), GetParam().message);
-  }
+  EXPECT_THROW_MSG(roles_for(parse_json_or_throw(GetParam().blueprint, "test"), {}, {"game"}),
+                   Error, GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(

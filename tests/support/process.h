@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/types.h>
+#endif
+
 namespace zpx::testing {
 
 struct ProgramRun {
@@ -22,9 +26,21 @@ struct ProgramOptions {
   std::string input;
   // The largest file the program may write, in bytes: a full disk in the middle of a write.
   std::optional<long> file_size_limit;
+  // A file that standard output or error goes to instead of the test (created or emptied), such
+  // as /dev/null or /dev/full. POSIX only.
+  std::optional<std::filesystem::path> out_file;
+  std::optional<std::filesystem::path> err_file;
 };
 
 ProgramRun run_program(const std::filesystem::path& program, const std::vector<std::string>& args,
                        const ProgramOptions& options = {});
+
+#ifndef _WIN32
+// Starts the program and returns at once with its process id, for the test to signal and reap.
+// Its input and any stream without a file are the test's own; `options.input` is not used.
+// Fails the test and returns -1 when it cannot be started.
+pid_t start_program(const std::filesystem::path& program, const std::vector<std::string>& args,
+                    const ProgramOptions& options = {});
+#endif
 
 }  // namespace zpx::testing

@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/process.h"
 
@@ -42,7 +45,52 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
   return out;
 }
 
+// The program's arguments and environment, made before the fork: the child only reads them.
+struct Command {
+  Command(const std::filesystem::path& program, const std::vector<std::string>& args,
+          const ProgramOptions& options)
+      : argv_strings{program.string()}, env_strings(merged_environment(options)) {
+    argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+    argv = pointers(argv_strings);
+    envp = pointers(env_strings);
+  }
+  std::vector<std::string> argv_strings;
+  std::vector<std::string> env_strings;
+  std::vector<char*> argv;
+  std::vector<char*> envp;
+};
+
+// In the child: the files in place of streams, the folder, the size limit, then the program.
+[[noreturn]] void exec_child(const ProgramOptions& options, Command& command) {
+  for (const auto& [fd, file] :
+       {std::pair{1, &options.out_file}, std::pair{2, &options.err_file}}) {
+    if (!*file) continue;
+    const int opened = open((*file)->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (opened < 0 || dup2(opened, fd) < 0) _exit(126);
+    close(opened);
+  }
+  if (options.cwd && chdir(options.cwd->c_str()) != 0) _exit(126);
+  if (options.file_size_limit) {
+    // Past the limit a write fails with EFBIG, as on a full disk, instead of a signal.
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{static_cast<rlim_t>(*options.file_size_limit),
+                       static_cast<rlim_t>(*options.file_size_limit)};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  execve(command.argv[0], command.argv.data(), command.envp.data());
+  _exit(127);
+}
+
 }  // namespace
+
+pid_t start_program(const std::filesystem::path& program, const std::vector<std::string>& args,
+                    const ProgramOptions& options) {
+  Command command(program, args, options);
+  const pid_t pid = fork();
+  if (pid == 0) exec_child(options, command);
+  if (pid < 0) ADD_FAILURE() << "cannot start " << program;
+  return pid;
+}
 
 ProgramRun run_program(const std::filesystem::path& program, const std::vector<std::string>& args,
                        const ProgramOptions& options) {
@@ -50,11 +98,7 @@ ProgramRun run_program(const std::filesystem::path& program, const std::vector<s
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0 || pipe(in_pipe) != 0) {
     throw std::runtime_error("pipe failed");
   }
-  std::vector<std::string> argv_strings{program.string()};
-  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-  std::vector<std::string> env_strings = merged_environment(options);
-  std::vector<char*> argv = pointers(argv_strings);
-  std::vector<char*> envp = pointers(env_strings);
+  Command command(program, args, options);
 
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
@@ -64,16 +108,7 @@ ProgramRun run_program(const std::filesystem::path& program, const std::vector<s
     dup2(err_pipe[1], 2);
     for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
       close(fd);
-    if (options.cwd && chdir(options.cwd->c_str()) != 0) _exit(126);
-    if (options.file_size_limit) {
-      // Past the limit a write fails with EFBIG, as on a full disk, instead of a signal.
-      signal(SIGXFSZ, SIG_IGN);
-      const rlimit limit{static_cast<rlim_t>(*options.file_size_limit),
-                         static_cast<rlim_t>(*options.file_size_limit)};
-      setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
+    exec_child(options, command);
   }
   close(in_pipe[0]);
   close(out_pipe[1]);

@@ -7,6 +7,7 @@
 
 #include "compiler/error.h"
 #include "tests/support/test_support.h"
+#include "tests/support/throws.h"
 #include "tests/update/signing_fixture.h"
 
 namespace zpx::update {
@@ -80,12 +81,8 @@ TEST_P(CheckPackageTest, AcceptsOnlyWhatMatches) {
     EXPECT_NO_THROW(check_package(scratch / "ZPX-env.zip", GetParam().manifest, public_key));
     return;
   }
-  try {
-    check_package(scratch / "ZPX-env.zip", GetParam().manifest, public_key);
-    FAIL() << "accepted";
-  } catch (const Error& e) {
-    EXPECT_TRUE(std::string(e.what()).starts_with(*GetParam().error)) << e.what();
-  }
+  EXPECT_THROW_MSG(check_package(scratch / "ZPX-env.zip", GetParam().manifest, public_key), Error,
+                   ::testing::StartsWith(*GetParam().error));
 }
 
 std::string digest() { return zpx::testing::sha256_of(kPackage); }
@@ -166,13 +163,10 @@ class BuiltInKeyTest : public ::testing::TestWithParam<KeyRow> {};
 TEST_P(BuiltInKeyTest, ABrokenKeySettingRefusesEveryPackage) {
   const TempDir scratch;
   write_file(scratch / "ZPX-env.zip", kPackage);
-  try {
-    check_package(scratch / "ZPX-env.zip", {{"signature", key().sign_base64(kPackage)}},
-                  GetParam().public_key);
-    FAIL() << "accepted";
-  } catch (const Error& e) {
-    EXPECT_STREQ(e.what(), "the built-in update key is not an Ed25519 key");
-  }
+  EXPECT_THROW_MSG(
+      check_package(scratch / "ZPX-env.zip", {{"signature", key().sign_base64(kPackage)}},
+                    GetParam().public_key),
+      Error, "the built-in update key is not an Ed25519 key");
 }
 
 INSTANTIATE_TEST_SUITE_P(

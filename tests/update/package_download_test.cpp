@@ -15,6 +15,7 @@
 
 #include "compiler/error.h"
 #include "tests/support/test_support.h"
+#include "tests/support/throws.h"
 #include "tests/update/network_test.h"
 #include "update/update_error.h"
 
@@ -23,12 +24,16 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using ::testing::AllOf;
+using ::testing::Property;
+using ::testing::StartsWith;
 using zpx::testing::http_answer;
 using zpx::testing::NetworkTest;
 using zpx::testing::read_file;
 using zpx::testing::TempDir;
 using zpx::testing::test_pki;
 using zpx::testing::TestServer;
+using zpx::testing::WhatIs;
 
 // Every byte value, in an order that does not compress, larger than Qt's read buffer.
 std::string package_bytes(std::size_t size) {
@@ -128,19 +133,16 @@ TEST_P(MalformedAnswerTest, IsADownloadErrorNamingTheFault) {
   server.answer("/dl/ZPX-env.zip", GetParam().answer);
   if (GetParam().closes) server.close_after("/dl/ZPX-env.zip");
   Progress calls;
-  try {
-    download_package(
-        server.url("/dl/ZPX-env.zip"), file(),
-        [&calls](std::int64_t received, std::int64_t total) {
-          calls.emplace_back(received, total);
-        },
-        settings());
-    ADD_FAILURE() << "downloaded: " << (fs::exists(file()) ? read_file(file()).size() : 0)
-                  << " bytes";
-  } catch (const UpdateError& e) {
-    EXPECT_TRUE(std::string(e.what()).starts_with(GetParam().error)) << e.what();
-    EXPECT_EQ(e.failure(), GetParam().failure) << e.what();
-  }
+  EXPECT_THROW_THAT(download_package(
+                        server.url("/dl/ZPX-env.zip"), file(),
+                        [&calls](std::int64_t received, std::int64_t total) {
+                          calls.emplace_back(received, total);
+                        },
+                        settings()),
+                    UpdateError,
+                    AllOf(WhatIs(StartsWith(GetParam().error)),
+                          Property(&UpdateError::failure, GetParam().failure)))
+      << "downloaded: " << (fs::exists(file()) ? read_file(file()).size() : 0) << " bytes";
   for (const auto& call : calls) EXPECT_GE(call.second, -1) << "a total below -1";
 }
 
@@ -181,14 +183,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DownloadTest, AFullDiskIsNamedAsSuch) {
   TestServer server(test_pki().localhost);
   server.answer("/dl/ZPX-env.zip", http_answer("200 OK", package_bytes(200000)));
-  try {
-    download_package(server.url("/dl/ZPX-env.zip"), "/dev/full", {}, settings());
-    FAIL() << "downloaded";
-  } catch (const UpdateError& e) {
-    EXPECT_EQ(e.failure(), Failure::no_space) << e.what();
-    EXPECT_EQ(e.detail(), std::strerror(ENOSPC));
-    EXPECT_TRUE(std::string(e.what()).starts_with("cannot write /dev/full: ")) << e.what();
-  }
+  EXPECT_THROW_THAT(download_package(server.url("/dl/ZPX-env.zip"), "/dev/full", {}, settings()),
+                    UpdateError,
+                    AllOf(Property(&UpdateError::failure, Failure::no_space),
+                          Property(&UpdateError::detail, std::string(std::strerror(ENOSPC))),
+                          WhatIs(StartsWith("cannot write /dev/full: "))));
 }
 
 TEST_F(DownloadTest, AnEmptyBodyMakesAnEmptyFile) {
@@ -304,12 +303,8 @@ TEST_F(DownloadTest, AFileThatCannotBeCreatedFails) {
   TestServer server(test_pki().localhost);
   server.answer("/dl/ZPX-env.zip", http_answer("200 OK", "PK"));
   const fs::path missing = scratch_ / "no such folder" / "ZPX-env.zip";
-  try {
-    download_package(server.url("/dl/ZPX-env.zip"), missing, {}, settings());
-    FAIL() << "downloaded";
-  } catch (const Error& e) {
-    EXPECT_TRUE(std::string(e.what()).starts_with("cannot create " + missing.string())) << e.what();
-  }
+  EXPECT_THROW_MSG(download_package(server.url("/dl/ZPX-env.zip"), missing, {}, settings()), Error,
+                   StartsWith("cannot create " + missing.string()));
 }
 
 // ---- Time-outs, shortened from 180 s.

@@ -9,6 +9,7 @@
 
 #include "compiler/error.h"
 #include "tests/support/test_support.h"
+#include "tests/support/throws.h"
 #include "tests/update/zip_fixture.h"
 #include "update/new_program.h"
 
@@ -170,13 +171,8 @@ class BrokenPackageTest : public ExtractTest, public ::testing::WithParamInterfa
 
 TEST_P(BrokenPackageTest, FailsWithAReason) {
   if (GetParam().exists) write_file(zip(), GetParam().bytes);
-  try {
-    extract_package(zip(), folder());
-    FAIL() << "extracted";
-  } catch (const Error& e) {
-    EXPECT_TRUE(std::string(e.what()).starts_with("the package is not a ZIP archive: "))
-        << e.what();
-  }
+  EXPECT_THROW_MSG(extract_package(zip(), folder()), Error,
+                   ::testing::StartsWith("the package is not a ZIP archive: "));
   EXPECT_FALSE(fs::exists(folder()));
 }
 
@@ -225,12 +221,8 @@ TEST_P(RequireExecutableTest, NeedsTheRunningExecutablesName) {
     EXPECT_NO_THROW(require_executable(folder, GetParam().asked));
     return;
   }
-  try {
-    require_executable(folder, GetParam().asked);
-    FAIL() << "found";
-  } catch (const Error& e) {
-    EXPECT_STREQ(e.what(), "받은 zip에 실행파일이 없음");
-  }
+  EXPECT_THROW_MSG(require_executable(folder, GetParam().asked), Error,
+                   "받은 zip에 실행파일이 없음");
 }
 
 INSTANTIATE_TEST_SUITE_P(

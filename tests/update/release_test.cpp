@@ -17,6 +17,7 @@
 #include "compiler/error.h"
 #include "tests/support/process.h"
 #include "tests/support/test_support.h"
+#include "tests/support/throws.h"
 #include "tests/update/network_test.h"
 #include "tests/update/signing_fixture.h"
 #include "update/manifest_fetch.h"
@@ -147,13 +148,8 @@ TEST_F(ReleaseTest, APackageOtherThanTheReleasedOneIsRefused) {
   UpdateTarget target{scratch_ / "installed" / "ZPX-env", "zpx-env", scratch_ / "tmp", "",
                       test_pki().ca_pem()};
   fs::create_directories(target.program_folder);
-  try {
-    do_update(manifest, {}, target);
-    ADD_FAILURE() << "the update went ahead";
-  } catch (const Error& e) {
-    EXPECT_TRUE(std::string(e.what()).starts_with("the downloaded package does not match"))
-        << e.what();
-  }
+  EXPECT_THROW_MSG(do_update(manifest, {}, target), Error,
+                   ::testing::StartsWith("the downloaded package does not match"));
   // Without a key the manifest holds no signature.
   ASSERT_EQ(make_release({"--url", base_, "--out", out_.string()}).exit_status, 0);
   EXPECT_FALSE(json::parse(read_file(out_ / "version.json")).contains("signature"));

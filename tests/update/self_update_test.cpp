@@ -19,6 +19,7 @@
 
 #include "compiler/error.h"
 #include "tests/support/test_support.h"
+#include "tests/support/throws.h"
 #include "tests/update/network_test.h"
 #include "tests/update/signing_fixture.h"
 #include "tests/update/zip_fixture.h"
@@ -33,6 +34,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using ::testing::AllOf;
+using ::testing::Property;
 using zpx::testing::http_answer;
 using zpx::testing::NetworkTest;
 using zpx::testing::read_file;
@@ -40,6 +43,7 @@ using zpx::testing::SigningKey;
 using zpx::testing::TempDir;
 using zpx::testing::test_pki;
 using zpx::testing::TestServer;
+using zpx::testing::WhatIs;
 using zpx::testing::write_file;
 using zpx::testing::write_zip;
 
@@ -270,22 +274,21 @@ TEST_F(SelfUpdateTest, EachAttemptWorksInAPrivateFolderOfItsOwnAndAFailedOneLeav
 
   std::vector<fs::path> seen;
   const auto attempt = [&](const std::string& package) {
-    try {
-      do_update(
-          serve(package),
-          [&](std::int64_t, std::int64_t) {
-            for (const fs::path& folder : update_folders()) {
-              if (fs::symlink_status(folder).type() != fs::file_type::directory) continue;
-              if (std::find(seen.begin(), seen.end(), folder) != seen.end()) continue;
-              seen.push_back(folder);
-              EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all) << folder;
-            }
-          },
-          target_);
-      ADD_FAILURE() << "the update went ahead";
-    } catch (const Error& e) {
-      EXPECT_EQ(std::string(e.what()), MISSING_EXECUTABLE);
-    }
+    EXPECT_THROW_MSG(do_update(
+                         serve(package),
+                         [&](std::int64_t, std::int64_t) {
+                           for (const fs::path& folder : update_folders()) {
+                             if (fs::symlink_status(folder).type() != fs::file_type::directory)
+                               continue;
+                             if (std::find(seen.begin(), seen.end(), folder) != seen.end())
+                               continue;
+                             seen.push_back(folder);
+                             EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all)
+                                 << folder;
+                           }
+                         },
+                         target_),
+                     Error, MISSING_EXECUTABLE);
   };
   attempt(small_package("Other"));
   attempt(small_package("Other"));
@@ -300,15 +303,11 @@ TEST_F(SelfUpdateTest, EachAttemptWorksInAPrivateFolderOfItsOwnAndAFailedOneLeav
 TEST_F(SelfUpdateTest, AProgramFolderThatCannotBeReplacedWholeIsRefusedBeforeTheDownload) {
   write_file(target_.program_folder / "scripts" / "_tolbrin.so", "someone else's module");
   ASSERT_EQ(::chown((target_.program_folder / "scripts").c_str(), 12345, 12345), 0);
-  try {
-    do_update(serve(small_package()), {}, target_);
-    FAIL() << "the update went ahead";
-  } catch (const UpdateError& e) {
-    EXPECT_EQ(e.failure(), Failure::not_writable);
-    EXPECT_EQ(std::string(e.what()), "the program folder cannot be replaced: " +
-                                         (target_.program_folder / "scripts").string() +
-                                         " belongs to another user");
-  }
+  EXPECT_THROW_THAT(
+      do_update(serve(small_package()), {}, target_), UpdateError,
+      AllOf(Property(&UpdateError::failure, Failure::not_writable),
+            WhatIs(std::string("the program folder cannot be replaced: ") +
+                   (target_.program_folder / "scripts").string() + " belongs to another user")));
   EXPECT_EQ(server_.requests(), "");
   EXPECT_TRUE(update_folders().empty());
 }

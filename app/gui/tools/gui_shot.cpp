@@ -330,7 +330,7 @@ QWidget* widget_sample(QWidget* parent, const Options& o, QComboBox** list_owner
   foot->addSpacing(8);
   (new PillButton(footer, pick(o, {"🚀  생성", "🚀  Generate"}), {}, true))->pack(foot);
   v->addWidget(footer);
-  off->set_enabled(false);
+  off->set_pressable(false);
   hover(preview);
   hover(hot);
   press(pressed);
@@ -389,7 +389,7 @@ std::unique_ptr<MainWindow> main_window(const Options& o, Dialogs& dialogs,
   w->analyze();
   QElapsedTimer t;
   t.start();
-  while (!w->analyze_button()->enabled() && t.elapsed() < 60000) {
+  while (!w->analyze_button()->pressable() && t.elapsed() < 60000) {
     QApplication::processEvents(QEventLoop::AllEvents, 20);
   }
   if (o.state == "generated") {

@@ -129,7 +129,7 @@ constexpr const char* ANSWER = R"(Sure:
 std::vector<std::string> wait_for_analysis(MainWindow& w) {
   std::vector<std::string> seen{w.status_line()->text().toStdString()};
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!w.analyze_button()->enabled() && std::chrono::steady_clock::now() < give_up) {
+  while (!w.analyze_button()->pressable() && std::chrono::steady_clock::now() < give_up) {
     QApplication::processEvents(QEventLoop::AllEvents, 5);
     const std::string now = w.status_line()->text().toStdString();
     if (now != seen.back()) seen.push_back(now);
@@ -155,12 +155,12 @@ TEST_P(AnalysisTest, PassesThroughTheStatusesAndFillsTheCardAndThePanel) {
   auto w = open();
   w->description()->setPlainText("\n\n  a farming app\nwith payments  \n\n");
   w->analyze();
-  EXPECT_FALSE(w->analyze_button()->enabled());
+  EXPECT_FALSE(w->analyze_button()->pressable());
   const std::vector<std::string> seen = wait_for_analysis(*w);
   EXPECT_EQ(seen, (std::vector<std::string>{"◐  AI 분석 중… (codex, 최대 1~2분)",
                                             GetParam().coverage_status,
                                             "●  분석 완료 — 확인 후 [생성]"}));
-  EXPECT_TRUE(w->analyze_button()->enabled());
+  EXPECT_TRUE(w->analyze_button()->pressable());
   EXPECT_EQ(w->platform_selector()->currentText(), "app");
   EXPECT_TRUE(w->flag_box(0)->isChecked());
   EXPECT_FALSE(w->flag_box(1)->isChecked());
@@ -208,7 +208,7 @@ TEST_F(MainWindowTest, AnEmptyDescriptionOnlyShowsTheNotice) {
   ASSERT_EQ(dialogs_.shown.size(), 1u);
   EXPECT_EQ(dialogs_.shown[0], "info|안내|뭘 만들고 싶은지 적어주세요.");
   EXPECT_EQ(w->status_line()->text(), status);
-  EXPECT_TRUE(w->analyze_button()->enabled());
+  EXPECT_TRUE(w->analyze_button()->pressable());
   EXPECT_FALSE(fakes.ran("codex"));
 }
 

@@ -107,7 +107,7 @@ class PillButtonPaletteTest : public PillButtonTest,
 TEST_P(PillButtonPaletteTest, GivesTheFirstMatchingRow) {
   const LookRow& row = GetParam();
   PillButton* b = make("Label", row.primary);
-  b->set_enabled(row.enabled);
+  b->set_pressable(row.enabled);
   const PillLook look = b->_palette(row.hover);
   EXPECT_EQ(look.fill, row.look.fill);
   EXPECT_EQ(look.text, row.look.text);
@@ -157,7 +157,7 @@ class PillButtonScreenTest : public PillButtonTest,
 TEST_P(PillButtonScreenTest, ShowsTheStateColours) {
   const ScreenRow& row = GetParam();
   PillButton* b = make("Generate", row.primary, RC.surface);
-  b->set_enabled(row.enabled);
+  b->set_pressable(row.enabled);
   show();
   if (row.hover) move_in(b);
   const QImage img = grab(b);
@@ -200,7 +200,7 @@ TEST_F(PillButtonTest, TheLabelIsCentredOnTheMiddle) {
 
 TEST_F(PillButtonTest, StartsEnabledWithTheHandCursorAndNoKeyboardFocus) {
   PillButton* b = make("Go");
-  EXPECT_TRUE(b->enabled());
+  EXPECT_TRUE(b->pressable());
   EXPECT_EQ(b->cursor().shape(), Qt::PointingHandCursor);
   EXPECT_EQ(b->focusPolicy(), Qt::NoFocus);
   EXPECT_EQ(b->text(), "Go");
@@ -302,9 +302,9 @@ TEST_F(PillButtonTest, ACommandMayReplaceItselfWhileItRuns) {
 
 TEST_F(PillButtonTest, ADisabledButtonIgnoresPressAndReleaseAndShowsTheDefaultCursor) {
   PillButton* b = make("Generate", true);
-  b->set_enabled(false);
+  b->set_pressable(false);
   show();
-  EXPECT_FALSE(b->enabled());
+  EXPECT_FALSE(b->pressable());
   EXPECT_FALSE(b->testAttribute(Qt::WA_SetCursor));
   EXPECT_EQ(b->cursor().shape(), Qt::ArrowCursor);
   move_in(b);
@@ -315,7 +315,7 @@ TEST_F(PillButtonTest, ADisabledButtonIgnoresPressAndReleaseAndShowsTheDefaultCu
   EXPECT_EQ(runs_, 0);
   EXPECT_EQ(grab(b), before);
 
-  b->set_enabled(true);
+  b->set_pressable(true);
   EXPECT_EQ(b->cursor().shape(), Qt::PointingHandCursor);
   QTest::mouseClick(b, Qt::LeftButton, {}, inside(b));
   EXPECT_EQ(runs_, 1);
@@ -326,7 +326,7 @@ TEST_F(PillButtonTest, SetEnabledRedrawsNotHovered) {
   show();
   move_in(b);
   ASSERT_TRUE(pixel_is(grab(b), b->w() / 2, 3, RC.card));
-  b->set_enabled(true);
+  b->set_pressable(true);
   EXPECT_TRUE(pixel_is(grab(b), b->w() / 2, 3, RC.elevated));
 }
 
@@ -359,7 +359,7 @@ class PillButtonGlyphTest : public PillButtonTest,
 TEST_P(PillButtonGlyphTest, AColourEmojiDimsWithTheTextOfADisabledButton) {
   if (emoji_family().isEmpty()) GTEST_SKIP() << "no colour emoji font installed";
   PillButton* b = make(QStringLiteral("✨  Analyze"));
-  b->set_enabled(GetParam().enabled);
+  b->set_pressable(GetParam().enabled);
   show();
   const QImage img = grab(b);
   const QFontMetrics fm(b->fo(), b);

@@ -78,10 +78,7 @@ TEST(ResolveStyleTest, FieldsAreFlatElevatedAndFramedInHairline) {
     EXPECT_EQ(s.fieldbackground, RC.elevated);
     EXPECT_EQ(s.foreground, RC.ink);
     EXPECT_EQ(s.bordercolor, RC.hairline);
-    EXPECT_EQ(s.lightcolor, RC.hairline);
-    EXPECT_EQ(s.darkcolor, RC.hairline);
     EXPECT_EQ(s.padding, 6);
-    EXPECT_EQ(s.relief, "flat");
   }
   EXPECT_EQ(resolve_style("TEntry").insertcolor, RC.ink);
   EXPECT_EQ(resolve_style("TCombobox").arrowcolor, RC.body);

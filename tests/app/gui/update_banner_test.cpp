@@ -170,7 +170,7 @@ TEST_F(UpdateBannerTest, AFailedAttemptWarnsAndOffersTheUpdateAgain) {
   for (int attempt = 1; attempt <= 2; ++attempt) {
     dialogs_.shown.clear();
     w.update_banner()->button()->cmd();
-    EXPECT_FALSE(w.update_banner()->button()->enabled()) << "disabled during the attempt";
+    EXPECT_FALSE(w.update_banner()->button()->pressable()) << "disabled during the attempt";
     settle();
     EXPECT_EQ(attempts.load(), attempt);
     ASSERT_EQ(dialogs_.shown.size(), 1u);
@@ -179,7 +179,7 @@ TEST_F(UpdateBannerTest, AFailedAttemptWarnsAndOffersTheUpdateAgain) {
               "the package could not be read");
     EXPECT_EQ(w.update_banner()->text()->text().toStdString(), "🔔  New version v0.9 — ")
         << "a failure shown as work going on";
-    EXPECT_TRUE(w.update_banner()->button()->enabled());
+    EXPECT_TRUE(w.update_banner()->button()->pressable());
     EXPECT_TRUE(w.isVisible());
   }
 }
@@ -228,7 +228,7 @@ TEST_F(UpdateBannerTest, AProgramFolderThatCannotBeReplacedOpensTheAddressInstea
                 (scratch / "ZPX-env" / "scripts").string() + " belongs to another user)");
   EXPECT_EQ(dialogs_.opened, std::vector<std::string>{"https://example.test/p.zip"});
   EXPECT_EQ(w.update_banner()->text()->text().toStdString(), "🔔  새 버전 v0.9 — ");
-  EXPECT_TRUE(w.update_banner()->button()->enabled());
+  EXPECT_TRUE(w.update_banner()->button()->pressable());
 }
 
 TEST_F(UpdateBannerTest, TheReportOfAFailedInstallIsToldOnceTheWindowRuns) {
@@ -313,7 +313,7 @@ TEST_P(FailedUpdateTest, TellsTheReasonInTheWindowsLanguageAndOffersTheUpdateAga
   EXPECT_TRUE(dialogs_.shown[0].starts_with(prefix + GetParam().reason + " ("))
       << dialogs_.shown[0];
   EXPECT_EQ(w.update_banner()->text()->text().toStdString(), "🔔  새 버전 v0.9 — 빨라짐");
-  EXPECT_TRUE(w.update_banner()->button()->enabled());
+  EXPECT_TRUE(w.update_banner()->button()->pressable());
   EXPECT_TRUE(w.isVisible());
   EXPECT_EQ(testing::read_file(target.program_folder / "zpx-env"), "the old program");
 }

@@ -5,6 +5,7 @@
 #include "compiler/project_data.h"
 #include "tests/compiler/documents/document_fixture.h"
 #include "tests/support/test_support.h"
+#include "tests/support/throws.h"
 
 namespace zpx::testing {
 namespace {
@@ -107,12 +108,7 @@ TEST_F(CompileEnv, OverlayThatIsNoMappingFailsEnglishOnly) {
 
 TEST_F(CompileEnv, MissingRuleCatalogueFails) {
   std::filesystem::remove(data_ / compiler::RULES_FILE);
-  try {
-    compile(Profile{"game"});
-    FAIL() << "no error";
-  } catch (const Error& e) {
-    EXPECT_THAT(e.what(), HasSubstr("config/rules.yaml"));
-  }
+  EXPECT_THROW_MSG(compile(Profile{"game"}), Error, HasSubstr("config/rules.yaml"));
 }
 
 TEST_F(CompileEnv, RuleCountFollowsTheTraits) {
@@ -126,12 +122,8 @@ TEST_F(CompileEnv, RuleCountFollowsTheTraits) {
 TEST_F(CompileEnv, ABrokenTraitListFailsTheCompileNamingTheRule) {
   add_layer("traits");
   write_file(data_ / compiler::RULES_FILE, "rules:\n  - id: r1\n    traits: [paid]\n");
-  try {
-    compile(Profile{"web"});
-    FAIL() << "no error";
-  } catch (const Error& e) {
-    EXPECT_THAT(e.what(), HasSubstr("config/rules.yaml: rules[0] (\"r1\"): traits names \"paid\""));
-  }
+  EXPECT_THROW_MSG(compile(Profile{"web"}), Error,
+                   HasSubstr("config/rules.yaml: rules[0] (\"r1\"): traits names \"paid\""));
 }
 
 TEST_F(CompileEnv, UnknownPlatformFails) { EXPECT_THROW(compile(Profile{"desktop"}), Error); }

@@ -11,6 +11,7 @@
 #include "compiler/text.h"
 #include "compiler/text_file.h"
 #include "tests/support/test_support.h"
+#include "tests/support/throws.h"
 
 namespace zpx::testing {
 namespace {
@@ -167,12 +168,8 @@ TEST_F(KeptWriting, TheCatalogueIsReadOnlyForEntriesTheNewSettingsLack) {
   write_env(dir / "p", new_documents(), nowhere);
   write_file(dir / "q/.claude/settings.json",
              R"~({"permissions": {"deny": ["Read(./private/**)"]}})~");
-  try {
-    write_env(dir / "q", new_documents(), nowhere);
-    ADD_FAILURE() << "no error";
-  } catch (const Error& e) {
-    EXPECT_THAT(e.what(), HasSubstr("config/settings-atoms.yaml"));
-  }
+  EXPECT_THROW_MSG(write_env(dir / "q", new_documents(), nowhere), Error,
+                   HasSubstr("config/settings-atoms.yaml"));
   // A run that fails changes nothing: not even the document before the settings is written.
   EXPECT_EQ(read_file(dir / "q/.claude/settings.json"),
             R"~({"permissions": {"deny": ["Read(./private/**)"]}})~");
@@ -196,12 +193,8 @@ TEST_P(PlanningRefusal, FailsAsWritingWouldAndChangesNothing) {
   fs::create_directories(dir / "outside");
   GetParam().make(dir / "target", dir / "outside");
   const auto before = snapshot(dir.path());
-  try {
-    planned_env(dir / "target", new_documents(), {ZPX_SOURCE_DIR, {}});
-    ADD_FAILURE() << "no error";
-  } catch (const Error& e) {
-    EXPECT_THAT(e.what(), HasSubstr(shown(dir / "target" / GetParam().failing) + ":"));
-  }
+  EXPECT_THROW_MSG(planned_env(dir / "target", new_documents(), {ZPX_SOURCE_DIR, {}}), Error,
+                   HasSubstr(shown(dir / "target" / GetParam().failing) + ":"));
   EXPECT_EQ(snapshot(dir.path()), before);
 }
 
