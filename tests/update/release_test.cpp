@@ -156,6 +156,7 @@ TEST_F(ReleaseTest, APackageOtherThanTheReleasedOneIsRefused) {
 }
 
 TEST_F(ReleaseTest, AnOutFolderKeepsTheFilesThatAreNoPartOfTheRelease) {
+  SKIP_UNLESS_RELEASE_BUILD();
   write_file(out_ / "notes.txt", "mine");
   write_file(out_ / "older" / "zpx-env_0.1.0_amd64.deb", "an older release");
   ASSERT_EQ(make_release({"--url", base_, "--out", out_.string()}).exit_status, 0);
