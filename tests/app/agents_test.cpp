@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "compiler/json.h"
+#include "tests/support/every_profile.h"
 #include "tests/support/process.h"
 #include "tests/support/test_support.h"
 
@@ -153,8 +154,8 @@ std::vector<AgentRow> agent_rows() {
   for (const auto& [name, agents] : choices) {
     for (const Profile& profile : kPlatforms) {
       for (const std::string lang : {"ko", "en"}) {
-        rows.push_back({name + profile.name + (lang == "ko" ? "Korean" : "English"), agents,
-                        profile, lang});
+        rows.push_back(
+            {name + profile.name + (lang == "ko" ? "Korean" : "English"), agents, profile, lang});
       }
     }
   }
@@ -224,8 +225,9 @@ TEST_P(AgentFilesTest, LeavesTheThreeDocumentsAsWithoutIt) {
   for (const std::string& agent : kAgentOrder) {
     const auto& given = GetParam().agents;
     if (std::find(given.begin(), given.end(), agent) == given.end()) continue;
-    expected.push_back("## " + titles.at(agent) +
-                       (GetParam().lang == "ko" ? " — 함께 생성한 파일" : " — files written as well"));
+    expected.push_back(
+        "## " + titles.at(agent) +
+        (GetParam().lang == "ko" ? " — 함께 생성한 파일" : " — files written as well"));
   }
   EXPECT_EQ(headings, expected);
   EXPECT_TRUE(guide.ends_with("\n\n"));
@@ -259,8 +261,8 @@ TEST_P(AgentFilesTest, InstructionFilesHoldTheRulesOfClaudeMdInItsOrder) {
         << lines[3];
     const std::vector<std::string> rules = rule_lines(text);
     const bool compact =
-        file == "AGENTS.md" && text.find(GetParam().lang == "ko" ? "\n> 요약형:" : "\n> Short form:") !=
-                                   std::string::npos;
+        file == "AGENTS.md" &&
+        text.find(GetParam().lang == "ko" ? "\n> 요약형:" : "\n> Short form:") != std::string::npos;
     if (!compact) {
       // Full text: the groups, the rules, their reasons and details, byte for byte.
       EXPECT_EQ(rule_section(text), rule_section(claude));
@@ -269,13 +271,13 @@ TEST_P(AgentFilesTest, InstructionFilesHoldTheRulesOfClaudeMdInItsOrder) {
     // The short form keeps every mandatory rule and the order of all it keeps.
     auto next = claude_rules.begin();
     for (const std::string& rule : rules) {
-      next = std::find_if(next, claude_rules.end(), [&rule](const std::string& line) {
-        return line.starts_with(rule);
-      });
+      next = std::find_if(next, claude_rules.end(),
+                          [&rule](const std::string& line) { return line.starts_with(rule); });
       ASSERT_NE(next, claude_rules.end()) << "not in CLAUDE.md in this order: " << rule;
       ++next;
     }
-    const auto mandatory = std::count_if(claude_rules.begin(), claude_rules.end(), is_mandatory_line);
+    const auto mandatory =
+        std::count_if(claude_rules.begin(), claude_rules.end(), is_mandatory_line);
     EXPECT_EQ(std::count_if(rules.begin(), rules.end(), is_mandatory_line), mandatory);
   }
 }
@@ -332,26 +334,9 @@ void PrintTo(const SizeRow& row, std::ostream* out) { *out << row.name; }
 
 std::vector<SizeRow> size_rows() {
   std::vector<SizeRow> rows;
-  const std::vector<std::pair<std::string, std::string>> traits = {
-      {"--monetized", "Monetized"},
-      {"--accounts", "Accounts"},
-      {"--backend", "Backend"},
-      {"--multiplayer", "Multiplayer"}};
-  for (const std::string platform : {"game", "web", "app"}) {
-    for (unsigned mask = 0; mask < 16; ++mask) {
-      for (const std::string lang : {"ko", "en"}) {
-        SizeRow row{std::string(1, static_cast<char>(platform[0] - 'a' + 'A')) +
-                        platform.substr(1),
-                    {"--platform", platform},
-                    lang};
-        for (unsigned bit = 0; bit < 4; ++bit) {
-          if ((mask & (1u << bit)) == 0) continue;
-          row.options.push_back(traits[bit].first);
-          row.name += traits[bit].second;
-        }
-        row.name += lang == "ko" ? "Korean" : "English";
-        rows.push_back(row);
-      }
+  for (const testing::CommandLineProfile& p : testing::every_profile()) {
+    for (const std::string lang : {"ko", "en"}) {
+      rows.push_back({p.name + (lang == "ko" ? "Korean" : "English"), p.options, lang});
     }
   }
   return rows;
@@ -370,12 +355,12 @@ TEST_P(AgentsMdSizeTest, FitsWhatCodexReadsByDefault) {
   const std::string claude = read_file(dir / "p" / "CLAUDE.md");
   EXPECT_LE(agents.size(), kCodexLimit);
   const std::string guide = read_file(dir / "p" / "ZPX_SETUP.md");
-  EXPECT_NE(guide.find(", " + std::to_string(agents.size()) +
-                       (row.lang == "ko" ? "바이트)" : " bytes)")),
-            std::string::npos)
+  EXPECT_NE(
+      guide.find(", " + std::to_string(agents.size()) + (row.lang == "ko" ? "바이트)" : " bytes)")),
+      std::string::npos)
       << "the guide names the size";
-  const bool short_form = agents.find(row.lang == "ko" ? "> 요약형:" : "> Short form:") !=
-                          std::string::npos;
+  const bool short_form =
+      agents.find(row.lang == "ko" ? "> 요약형:" : "> Short form:") != std::string::npos;
   if (!short_form) {
     EXPECT_EQ(rule_section(agents), rule_section(claude));
     return;
@@ -395,11 +380,11 @@ INSTANTIATE_TEST_SUITE_P(Agents, AgentsMdSizeTest, ::testing::ValuesIn(size_rows
 // The full Korean game profile is over the limit today: the fitting must really shorten it.
 TEST(AgentsMdSizeTest, TheLargestProfileTakesTheShortForm) {
   TempDir dir;
-  ASSERT_EQ(zpx_env({"--headless", "--platform", "game", "--monetized", "--accounts", "--backend",
-                     "--multiplayer", "--lang", "ko", "--for", "codex", "--target",
-                     (dir / "p").string()})
-                .exit_status,
-            0);
+  ASSERT_EQ(
+      zpx_env({"--headless", "--platform", "game", "--monetized", "--accounts", "--backend",
+               "--multiplayer", "--lang", "ko", "--for", "codex", "--target", (dir / "p").string()})
+          .exit_status,
+      0);
   EXPECT_GT(read_file(dir / "p" / "CLAUDE.md").size(), kCodexLimit);
   const std::string agents = read_file(dir / "p" / "AGENTS.md");
   EXPECT_LE(agents.size(), kCodexLimit);
@@ -426,7 +411,8 @@ TEST(AgentsOptionTest, TheRegenerationCommandQuotesAnyName) {
     options.cwd = dir / "again";
     const ProgramRun run = zpx::testing::run_program("/bin/sh", {"-c", command}, options);
     ASSERT_EQ(run.exit_status, 0) << command << "\n" << run.err;
-    EXPECT_EQ(read_file(dir / "again" / ".github/copilot-instructions.md"), instructions) << command;
+    EXPECT_EQ(read_file(dir / "again" / ".github/copilot-instructions.md"), instructions)
+        << command;
     EXPECT_EQ(lines_of(instructions)[0], "# Copilot instructions — " + name);
   }
 }

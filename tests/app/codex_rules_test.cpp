@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "compiler/json.h"
+#include "tests/support/every_profile.h"
 #include "tests/support/process.h"
 #include "tests/support/test_support.h"
 
@@ -59,27 +60,10 @@ void PrintTo(const ProfileRow& row, std::ostream* out) { *out << row.name; }
 
 // Every profile; the language alternates, as it changes only the justifications.
 std::vector<ProfileRow> profile_rows() {
-  const std::vector<std::pair<std::string, std::string>> traits = {
-      {"--monetized", "Monetized"},
-      {"--accounts", "Accounts"},
-      {"--backend", "Backend"},
-      {"--multiplayer", "Multiplayer"}};
   std::vector<ProfileRow> rows;
-  for (const std::string platform : {"game", "web", "app"}) {
-    for (unsigned mask = 0; mask < 16; ++mask) {
-      const std::string lang = rows.size() % 2 == 0 ? "ko" : "en";
-      ProfileRow row{std::string(1, static_cast<char>(platform[0] - 'a' + 'A')) + platform.substr(1),
-                     {"--platform", platform},
-                     platform,
-                     lang};
-      for (unsigned bit = 0; bit < 4; ++bit) {
-        if ((mask & (1u << bit)) == 0) continue;
-        row.options.push_back(traits[bit].first);
-        row.name += traits[bit].second;
-      }
-      row.name += lang == "ko" ? "Korean" : "English";
-      rows.push_back(row);
-    }
+  for (const testing::CommandLineProfile& p : testing::every_profile()) {
+    const std::string lang = rows.size() % 2 == 0 ? "ko" : "en";
+    rows.push_back({p.name + (lang == "ko" ? "Korean" : "English"), p.options, p.platform, lang});
   }
   return rows;
 }
