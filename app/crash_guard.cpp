@@ -104,7 +104,7 @@ std::string crash_dialog_text(const std::filesystem::path& log, const std::strin
          report.substr(tail_start(report, CRASH_DIALOG_TAIL));
 }
 
-int run_window(std::ostream& err) {
+int run_window(const compiler::DataSource& data, std::ostream& err) {
   const QtModuleApi* api = nullptr;
   try {
     api = &qt_module();
@@ -114,7 +114,7 @@ int run_window(std::ostream& err) {
     return 1;
   }
   try {
-    api->run_gui(GuiStartHooks{display_unreachable, _default_lang});
+    api->run_gui(GuiStartHooks{display_unreachable, _default_lang, data});
     return 0;
   } catch (const DisplayUnavailable& e) {
     log_and_tell(crash_report(std::current_exception()), e.what(), err);

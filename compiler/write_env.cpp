@@ -1,19 +1,20 @@
+#include "compiler/write_env.h"
+
 #include <algorithm>
 #include <atomic>
-#include <iostream>
 #include <iterator>
 #include <random>
 #include <system_error>
 
+#include "base/error.h"
 #include "base/file_facts.h"
 #include "base/text.h"
 #include "base/text_file.h"
 #include "compiler/agents/agent_documents.h"
 #include "compiler/agents/agents_md.h"
 #include "compiler/agents/cursor_rules.h"
-#include "compiler/documents.h"
+#include "compiler/document_names.h"
 #include "compiler/kept_edits.h"
-#include "compiler/resource_base.h"
 
 namespace zpx::compiler {
 namespace {
@@ -231,9 +232,7 @@ class KeptEdits {
 
  private:
   bool shipped(const json& entry) {
-    if (!denies_) {
-      denies_ = shipped_denies(source_.base.empty() ? resource_base().dir : source_.base);
-    }
+    if (!denies_) denies_ = shipped_denies(source_.base);
     return std::find(denies_->begin(), denies_->end(), entry) != denies_->end();
   }
 
@@ -399,12 +398,6 @@ std::vector<std::string> write_env(const fs::path& target, const CompileResult& 
   std::vector<std::string> written = carry_out(plan.steps);
   tell(source, plan.notes);
   return written;
-}
-
-std::vector<std::string> write_env(const fs::path& target, const CompileResult& result) {
-  const KeptEditsSource source{
-      {}, [](const EditNote& note) { std::cerr << "zpx-env: " << note.en << "\n"; }};
-  return write_env(target, result, source);
 }
 
 }  // namespace zpx::compiler
