@@ -30,6 +30,10 @@ struct ProgramOptions {
   // as /dev/null or /dev/full. POSIX only.
   std::optional<std::filesystem::path> out_file;
   std::optional<std::filesystem::path> err_file;
+  // Standard output on a pseudo-terminal of the run's own instead of a pipe, so that the
+  // program sees a terminal; `out` is then what the terminal showed ("\r\n" line ends). POSIX
+  // only.
+  bool out_on_terminal = false;
 };
 
 ProgramRun run_program(const std::filesystem::path& program, const std::vector<std::string>& args,

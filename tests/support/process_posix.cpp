@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -81,6 +82,19 @@ struct Command {
   _exit(127);
 }
 
+// A pseudo-terminal in the shape of a pipe: the test reads [0] (the master), the program writes
+// [1] (the terminal itself). The master reads as ended (EIO) once every copy of [1] is closed.
+bool open_terminal(int ends[2]) {
+  ends[0] = posix_openpt(O_RDWR | O_NOCTTY);
+  if (ends[0] < 0) return false;
+  if (grantpt(ends[0]) != 0 || unlockpt(ends[0]) != 0 ||
+      (ends[1] = open(ptsname(ends[0]), O_RDWR | O_NOCTTY)) < 0) {
+    close(ends[0]);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 pid_t start_program(const std::filesystem::path& program, const std::vector<std::string>& args,
@@ -95,9 +109,12 @@ pid_t start_program(const std::filesystem::path& program, const std::vector<std:
 ProgramRun run_program(const std::filesystem::path& program, const std::vector<std::string>& args,
                        const ProgramOptions& options) {
   int out_pipe[2], err_pipe[2], in_pipe[2];
-  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0 || pipe(in_pipe) != 0) {
+  if (options.out_on_terminal) {
+    if (!open_terminal(out_pipe)) throw std::runtime_error("no pseudo-terminal");
+  } else if (pipe(out_pipe) != 0) {
     throw std::runtime_error("pipe failed");
   }
+  if (pipe(err_pipe) != 0 || pipe(in_pipe) != 0) throw std::runtime_error("pipe failed");
   Command command(program, args, options);
 
   const pid_t pid = fork();
