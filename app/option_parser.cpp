@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "compiler/text.h"
+#include "base/text.h"
 
 namespace zpx::app {
 namespace {

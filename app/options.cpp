@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
+#include "base/text.h"
 #include "compiler/agents/agent.h"
-#include "compiler/text.h"
 
 namespace zpx::app {
 namespace {

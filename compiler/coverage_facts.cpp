@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "compiler/value.h"
+#include "base/value.h"
 
 namespace zpx::compiler {
 

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "compiler/json.h"
+#include "base/json.h"
 
 namespace zpx::compiler {
 
