@@ -10,6 +10,7 @@
 #include "base/text_file.h"
 #include "base/value.h"
 #include "compiler/compile_env.h"
+#include "compiler/coverage_facts.h"
 #include "compiler/coverage_lines.h"
 #include "compiler/line_diff.h"
 #include "compiler/roles.h"
@@ -38,11 +39,7 @@ void print_summary(const CompileResult& result, std::ostream& out) {
 
 void print_coverage(const json& coverage, std::ostream& out) {
   if (!coverage.is_array() || coverage.empty()) return;
-  std::size_t gaps = 0;
-  for (const json& item : coverage) {
-    if (item.is_object() && is_text(item.value("verdict", json()), "gap")) ++gaps;
-  }
-  out << "커버리지 점검 (갭 " << gaps << "개):\n";
+  out << "커버리지 점검 (갭 " << compiler::gap_count(coverage) << "개):\n";
   for (const std::string& line : compiler::coverage_lines(coverage)) out << "  " << line << "\n";
 }
 
@@ -154,9 +151,7 @@ int run_headless(const Options& options, const compiler::DataSource& data, std::
       }
       if (!options.no_coverage) {
         const std::vector<compiler::RoleEntry> roles = compiler::roles_of(data.base, profile);
-        const json emphasis =
-            member_set(*inferred, "emphasis") ? (*inferred)["emphasis"] : json::array();
-        coverage = qt.coverage_check(emphasis, roles, show_waiting);
+        coverage = qt.coverage_check(compiler::emphasis_of(*inferred), roles, show_waiting);
       }
     }
     const std::vector<compiler::Agent> agents =

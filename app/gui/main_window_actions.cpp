@@ -21,6 +21,7 @@
 #include "base/text_file.h"
 #include "base/value.h"
 #include "compiler/compile_env.h"
+#include "compiler/coverage_facts.h"
 #include "compiler/coverage_lines.h"
 #include "compiler/labels.h"
 #include "compiler/roles.h"
@@ -49,10 +50,8 @@ void work(QPointer<MainWindow> window, std::string description, std::string lang
       const std::string status = tr(ui_lang, both ? "st_cov_dual" : "st_cov");
       post_to_window(window, [status](MainWindow& w) { w.set_status(status); });
       try {
-        const json emphasis =
-            member_set(*answer, "emphasis") ? (*answer)["emphasis"] : json::array();
-        coverage =
-            ai::coverage_check(emphasis, compiler::roles_of(base, ai::profile_from(*answer)), lang);
+        coverage = ai::coverage_check(compiler::emphasis_of(*answer),
+                                      compiler::roles_of(base, ai::profile_from(*answer)), lang);
       } catch (const std::exception&) {
         // A failed check leaves the analysis a success without a coverage section.
         coverage = json::array();
@@ -108,17 +107,14 @@ void MainWindow::apply_inferred(const json& v, const json& coverage) {
   panel_->clear();
   const json* summary = member(v, "summary");
   put("📌 " + (summary ? display_text(*summary) : std::string()) + "\n", {"title"});
-  if (member_set(v, "emphasis")) {
+  if (const json focus = compiler::emphasis_of(v); is_set(focus)) {
     put(tr("emphasis"), {"h"});
-    put(focus_text(v["emphasis"]) + "\n", {"muted"});
+    put(focus_text(focus) + "\n", {"muted"});
   }
   const std::vector<std::string> lines = compiler::coverage_lines(state_.coverage, uilang_);
   if (!lines.empty()) {
-    std::size_t gaps = 0;
-    for (const json& item : state_.coverage) {
-      if (item.is_object() && is_text(item.value("verdict", json()), "gap")) ++gaps;
-    }
-    put("\n" + tr("cov_h", {{"n", std::to_string(gaps)}}) + "\n", {"h"});
+    const std::string gaps = std::to_string(compiler::gap_count(state_.coverage));
+    put("\n" + tr("cov_h", {{"n", gaps}}) + "\n", {"h"});
     for (const std::string& line : lines) put_cov_line(line);
   }
   preview(true);
