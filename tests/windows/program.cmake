@@ -6,6 +6,7 @@ add_executable(windows_fake_tool fake_tool.cpp)
 target_link_options(windows_fake_tool PRIVATE -municode)
 add_executable(windows_copy_tool copy_tool.cpp)
 target_link_options(windows_copy_tool PRIVATE -municode)
+zpx_warnings(windows_fake_tool windows_copy_tool)
 
 # The window's English rows need an English locale beside the Korean one: Wine takes a
 # program's user locale from LANG only when glibc has that locale.
@@ -20,6 +21,7 @@ target_link_libraries(zpx_windows_desktop PUBLIC zpx_test_support_win gdi32 user
 target_compile_definitions(zpx_windows_desktop PRIVATE
   ZPX_FAKE_TOOL="$<TARGET_FILE:windows_fake_tool>")
 add_dependencies(zpx_windows_desktop windows_fake_tool)
+zpx_warnings(zpx_windows_desktop)
 
 # Everything below needs the Qt module; a build without it has the headless tests alone.
 if(NOT TARGET zpx-env-qt)
@@ -57,6 +59,7 @@ find_program(ZPX_OPENSSL NAMES openssl REQUIRED)
 function(zpx_wine_session_test name prefix)
   cmake_parse_arguments(ARG "NO_DISCOVERY" "" "LIBS;ENV" ${ARGN})
   add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
+  zpx_warnings(${name})
   target_link_libraries(${name} PRIVATE gtest_main gmock zpx_test_support_win ${ARG_LIBS})
   target_compile_definitions(${name} PRIVATE
     ZPX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
@@ -139,6 +142,7 @@ endforeach()
 if(TARGET Qt6::Widgets)
   add_executable(bare_qt_window WIN32 ${PROJECT_SOURCE_DIR}/bench/bare_qt_window.cpp)
   target_link_libraries(bare_qt_window PRIVATE Qt6::Widgets)
+  zpx_warnings(bare_qt_window)
   set(bench_package ${CMAKE_BINARY_DIR}/bench-wine/ZPX-env)
   add_custom_target(bench_wine_first_frame
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${bench_package}
