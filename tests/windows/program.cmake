@@ -92,9 +92,16 @@ foreach(dpi 96 120 144)
   endforeach()
 endforeach()
 
+# The Linux build that lends its programs: CI's, which tools/test-all builds first, else the
+# default one.
+set(linux_build ${PROJECT_SOURCE_DIR}/build-ci)
+if(NOT EXISTS ${linux_build}/CMakeCache.txt)
+  set(linux_build ${PROJECT_SOURCE_DIR}/build)
+endif()
+
 # The update tests: a certificate authority that only the update prefix trusts, the Linux
-# build's update test server (tools/test-all builds it first) and a newer package to install.
-set(ZPX_LINUX_UPDATE_SERVER ${PROJECT_SOURCE_DIR}/build/tests/update/update_test_server
+# build's update test server and a newer package to install.
+set(ZPX_LINUX_UPDATE_SERVER ${linux_build}/tests/update/update_test_server
   CACHE FILEPATH "The update test server of the Linux build, for the Windows update tests")
 set(test_tls ${CMAKE_CURRENT_BINARY_DIR}/tls)
 add_custom_command(OUTPUT ${test_tls}/ca.der ${test_tls}/chain.pem ${test_tls}/key.pem
@@ -150,7 +157,7 @@ if(TARGET Qt6::Widgets)
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:bare_qt_window> ${bench_package}
     COMMAND ${ZPX_ENV} ZPX_SESSION_NATIVE=1 ZPX_SESSION_LANG=ko_KR.UTF-8 LOCPATH=${test_locales}
       ${wine_session} ${CMAKE_BINARY_DIR}/wine-prefix-window
-      ${PROJECT_SOURCE_DIR}/build/bench/wine_first_frame ${bench_package}/zpx-env.exe
+      ${linux_build}/bench/wine_first_frame ${bench_package}/zpx-env.exe
       ${bench_package}/bare_qt_window.exe 10
     DEPENDS bare_qt_window
     USES_TERMINAL
