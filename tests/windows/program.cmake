@@ -6,6 +6,7 @@ add_executable(windows_fake_tool fake_tool.cpp)
 target_link_options(windows_fake_tool PRIVATE -municode)
 add_executable(windows_copy_tool copy_tool.cpp)
 target_link_options(windows_copy_tool PRIVATE -municode)
+zpx_warnings(windows_fake_tool windows_copy_tool)
 
 # The window's English rows need an English locale beside the Korean one: Wine takes a
 # program's user locale from LANG only when glibc has that locale.
@@ -20,6 +21,7 @@ target_link_libraries(zpx_windows_desktop PUBLIC zpx_test_support_win gdi32 user
 target_compile_definitions(zpx_windows_desktop PRIVATE
   ZPX_FAKE_TOOL="$<TARGET_FILE:windows_fake_tool>")
 add_dependencies(zpx_windows_desktop windows_fake_tool)
+zpx_warnings(zpx_windows_desktop)
 
 # Everything below needs the Qt module; a build without it has the headless tests alone.
 if(NOT TARGET zpx-env-qt)
@@ -57,6 +59,7 @@ find_program(ZPX_OPENSSL NAMES openssl REQUIRED)
 function(zpx_wine_session_test name prefix)
   cmake_parse_arguments(ARG "NO_DISCOVERY" "" "LIBS;ENV" ${ARGN})
   add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
+  zpx_warnings(${name})
   target_link_libraries(${name} PRIVATE gtest_main gmock zpx_test_support_win ${ARG_LIBS})
   target_compile_definitions(${name} PRIVATE
     ZPX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
@@ -89,9 +92,16 @@ foreach(dpi 96 120 144)
   endforeach()
 endforeach()
 
+# The Linux build that lends its programs: CI's, which tools/test-all builds first, else the
+# default one.
+set(linux_build ${PROJECT_SOURCE_DIR}/build-ci)
+if(NOT EXISTS ${linux_build}/CMakeCache.txt)
+  set(linux_build ${PROJECT_SOURCE_DIR}/build)
+endif()
+
 # The update tests: a certificate authority that only the update prefix trusts, the Linux
-# build's update test server (tools/test-all builds it first) and a newer package to install.
-set(ZPX_LINUX_UPDATE_SERVER ${PROJECT_SOURCE_DIR}/build/tests/update/update_test_server
+# build's update test server and a newer package to install.
+set(ZPX_LINUX_UPDATE_SERVER ${linux_build}/tests/update/update_test_server
   CACHE FILEPATH "The update test server of the Linux build, for the Windows update tests")
 set(test_tls ${CMAKE_CURRENT_BINARY_DIR}/tls)
 add_custom_command(OUTPUT ${test_tls}/ca.der ${test_tls}/chain.pem ${test_tls}/key.pem
@@ -139,6 +149,7 @@ endforeach()
 if(TARGET Qt6::Widgets)
   add_executable(bare_qt_window WIN32 ${PROJECT_SOURCE_DIR}/bench/bare_qt_window.cpp)
   target_link_libraries(bare_qt_window PRIVATE Qt6::Widgets)
+  zpx_warnings(bare_qt_window)
   set(bench_package ${CMAKE_BINARY_DIR}/bench-wine/ZPX-env)
   add_custom_target(bench_wine_first_frame
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${bench_package}
@@ -146,7 +157,7 @@ if(TARGET Qt6::Widgets)
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:bare_qt_window> ${bench_package}
     COMMAND ${ZPX_ENV} ZPX_SESSION_NATIVE=1 ZPX_SESSION_LANG=ko_KR.UTF-8 LOCPATH=${test_locales}
       ${wine_session} ${CMAKE_BINARY_DIR}/wine-prefix-window
-      ${PROJECT_SOURCE_DIR}/build/bench/wine_first_frame ${bench_package}/zpx-env.exe
+      ${linux_build}/bench/wine_first_frame ${bench_package}/zpx-env.exe
       ${bench_package}/bare_qt_window.exe 10
     DEPENDS bare_qt_window
     USES_TERMINAL
