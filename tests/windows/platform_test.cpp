@@ -10,7 +10,7 @@
 #include <memory>
 #include <thread>
 
-#include "compiler/error.h"
+#include "base/error.h"
 #include "tests/support/test_support.h"
 #include "update/replace_check.h"
 #include "update/update_script.h"
