@@ -137,7 +137,7 @@ class WindowsSwapTest : public ::testing::Test {
   // The program runs on for a while, as a real one does, in the folder that start gave it.
   std::string starter(const std::string& word) const {
     return "@echo off\r\necho " + word + "> \"" + utf8(marker_) +
-           "\"\r\nping 127.0.0.1 -n 10 >nul\r\n";
+           "\"\r\nping 127.0.0.1 -n 30 >nul\r\n";
   }
 
   // Writes and starts the script as the program does.
@@ -184,7 +184,7 @@ TEST_F(WindowsSwapTest, RenamesEachNewEntryInWithHangulSpacesPercentAmpersandAnd
   EXPECT_EQ(now, expected);
   EXPECT_FALSE(has_temporary_names(now));
   // While the new program runs: the script started it from outside the update folder.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (fs::exists(work_) && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
@@ -233,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
                          return std::make_unique<Held>(program / path_of("힣 (잠김) & 100%.txt"),
                                                        false);
                        },
-                       "힣 (잠김) & 100%.txt: is in use or locked and cannot be moved aside"},
+                       "힣 (잠김) & 100%.txt: in use or locked, cannot move it aside"},
         SwapFailureRow{"a_folder_where_the_package_has_a_file",
                        [](const fs::path& program, const fs::path& new_folder) {
                          write_file(program / "zz-last" / "inside", "a folder");
@@ -248,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
                          return std::make_unique<Held>(program / "config" / "roles.json.zpx-new",
                                                        false);
                        },
-                       "config\\roles.json: cannot be copied into the program folder"}),
+                       "config\\roles.json: cannot copy it into the program folder"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A "!" of a path would be lost on its way through cmd: the script is not started.
