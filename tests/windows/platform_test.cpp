@@ -137,7 +137,7 @@ class WindowsSwapTest : public ::testing::Test {
   // The program runs on for a while, as a real one does, in the folder that start gave it.
   std::string starter(const std::string& word) const {
     return "@echo off\r\necho " + word + "> \"" + utf8(marker_) +
-           "\"\r\nping 127.0.0.1 -n 30 >nul\r\n";
+           "\"\r\nping 127.0.0.1 -n 12 >nul\r\n";
   }
 
   // Writes and starts the script as the program does.
@@ -184,7 +184,7 @@ TEST_F(WindowsSwapTest, RenamesEachNewEntryInWithHangulSpacesPercentAmpersandAnd
   EXPECT_EQ(now, expected);
   EXPECT_FALSE(has_temporary_names(now));
   // While the new program runs: the script started it from outside the update folder.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
   while (fs::exists(work_) && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
