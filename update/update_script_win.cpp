@@ -62,8 +62,8 @@ std::wstring script_environment(const ScriptPaths& paths,
 // cmd's delayed expansion, which keeps %, ^ and & of a value, takes each ! as its own (Wine's
 // cmd drops it even from a value): a path with one cannot reach the script whole.
 void refuse_exclamation_marks(const ScriptPaths& paths, const std::vector<ScriptEntry>& entries) {
-  std::vector<std::string> texts = {paths.new_folder, paths.program_folder,
-                                    paths.executable_name, paths.update_folder};
+  std::vector<std::string> texts = {paths.new_folder, paths.program_folder, paths.executable_name,
+                                    paths.update_folder};
   for (const ScriptEntry& entry : entries) texts.push_back(entry.relative);
   for (const std::string& text : texts) {
     if (text.find('!') != std::string::npos) {
@@ -110,12 +110,12 @@ void launch_update_script(const std::filesystem::path& script, const ScriptPaths
     return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') ||
            c == L'-' || c == L'_';
   });
-  const std::wstring tail = plain && work == preferred.parent_path()
-                                ? L" & cd .. & if not exist \"" + name + L"\\report\" rd /s /q \"" +
-                                      name + L"\""
-                                : std::wstring();
-  std::wstring command_line = L"\"" + cmd + L"\" /c \"\"" +
-                              preferred.filename().wstring() + L"\"" + tail + L"\"";
+  const std::wstring tail =
+      plain && work == preferred.parent_path()
+          ? L" & cd .. & if not exist \"" + name + L"\\report\" rd /s /q \"" + name + L"\""
+          : std::wstring();
+  std::wstring command_line =
+      L"\"" + cmd + L"\" /c \"\"" + preferred.filename().wstring() + L"\"" + tail + L"\"";
   const std::wstring folder = preferred.parent_path().wstring();
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;

@@ -85,10 +85,10 @@ bool has_temporary_names(const std::map<std::string, std::string>& tree) {
 class Held {
  public:
   Held(const fs::path& file, bool share_delete)
-      : handle_(CreateFileW(file.c_str(), GENERIC_READ,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE |
-                                (share_delete ? FILE_SHARE_DELETE : 0),
-                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+      : handle_(
+            CreateFileW(file.c_str(), GENERIC_READ,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | (share_delete ? FILE_SHARE_DELETE : 0),
+                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
   ~Held() {
     if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
   }
@@ -145,8 +145,7 @@ class WindowsSwapTest : public ::testing::Test {
     const fs::path script = work_ / update::update_script_name();
     write_file(script, update::update_script(new_, program_, "zpx-env.cmd", work_));
     ASSERT_EQ(read_file(script), update::windows_update_script());
-    update::launch_update_script(script,
-                                 {utf8(new_), utf8(program_), "zpx-env.cmd", utf8(work_)});
+    update::launch_update_script(script, {utf8(new_), utf8(program_), "zpx-env.cmd", utf8(work_)});
   }
 
   // The word of the program started, once the script has ended: it removes the update folder

@@ -212,8 +212,8 @@ HWND wait_for_window_of_another(const std::wstring& title, const std::vector<DWO
 class HeldWithoutShareDelete {
  public:
   explicit HeldWithoutShareDelete(const fs::path& file)
-      : handle_(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+      : handle_(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
   ~HeldWithoutShareDelete() {
     if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
   }
@@ -239,11 +239,12 @@ class SelfUpdateTest : public ::testing::Test {
     folder_ = temp_.path() / path_of("설치된 ZPX (x64)");
     testing::copy_tree(kPackage, folder_);
     fs::create_directories(temp_ / "tools");
-    serve("dl/version.json",
-          R"({"version":"0.9.1","notes":"새 기능","url":"https://updates.zpx.invalid/dl/ZPX-env.zip",)"
-          R"("sha256":")" +
-              sha256_of(kNewPackage) + "\"}",
-          "application/json");
+    serve(
+        "dl/version.json",
+        R"({"version":"0.9.1","notes":"새 기능","url":"https://updates.zpx.invalid/dl/ZPX-env.zip",)"
+        R"("sha256":")" +
+            sha256_of(kNewPackage) + "\"}",
+        "application/json");
     serve("dl/ZPX-env.zip", read_file(kNewPackage), "application/zip");
     env_ = {{"LANG", "ko_KR.UTF-8"},
             {"PATH", utf8(temp_ / "tools") + ";C:\\windows\\system32;C:\\windows"},
@@ -254,8 +255,8 @@ class SelfUpdateTest : public ::testing::Test {
 
   // Starts the program from the folder and waits for its window.
   std::unique_ptr<desktop::Started> start(const std::string& out, HWND& window) {
-    auto program = std::make_unique<desktop::Started>(folder_ / "zpx-env.exe",
-                                                      std::vector<std::string>{}, env_, temp_ / out);
+    auto program = std::make_unique<desktop::Started>(
+        folder_ / "zpx-env.exe", std::vector<std::string>{}, env_, temp_ / out);
     window = desktop::wait_for_window(program->pid(), L"OstrelTolbrin", 60s);
     return program;
   }
@@ -276,7 +277,8 @@ class SelfUpdateTest : public ::testing::Test {
       std::this_thread::sleep_for(100ms);
     }
     EXPECT_FALSE(IsWindowVisible(window)) << "the window stays after Update";
-    EXPECT_EQ(program.wait(30s), std::optional<DWORD>(0)) << "the window is gone, the process stays";
+    EXPECT_EQ(program.wait(30s), std::optional<DWORD>(0))
+        << "the window is gone, the process stays";
     std::printf("the old program ended %lld s after the click\n",
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(
                                            std::chrono::steady_clock::now() - clicked)
