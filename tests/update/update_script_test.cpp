@@ -46,7 +46,9 @@ TEST(WindowsScriptTest, IsAsciiCrLfLinesThatReadEveryPathLate) {
     if (script[i] == '\n') {
       EXPECT_TRUE(i > 0 && script[i - 1] == '\r') << "a line feed without CR at " << i;
     }
-    if (script[i] == '%') EXPECT_EQ(script.substr(i, 2), "%1") << "a % read early at " << i;
+    if (script[i] == '%') {
+      EXPECT_EQ(script.substr(i, 2), "%1") << "a % read early at " << i;
+    }
   }
   EXPECT_TRUE(script.ends_with("\r\n"));
   // What the launch puts in the environment, and nothing else of it.
