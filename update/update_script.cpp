@@ -75,8 +75,8 @@ std::string windows_update_script() {
       "goto swap",
       ":done",
       "call :tidy",
-      // One line, read whole before the script goes: the folder is removed before the program
-      // starts, since Wine keeps a folder that a started program's handle still names.
+      // One line, read whole before rd takes this script away: cmd reads each line afresh from
+      // the file. Wine's cmd holds the file open, so there the launch's line ends the removal.
       "rd /s /q \"!ZPX_UPDATE_WORK!\" & start \"\" \"!ZPX_UPDATE_APP!\\!ZPX_UPDATE_EXE!\"",
       "exit /b 0",
       ":fail",
