@@ -1,4 +1,4 @@
-// The command line's options: their table and a parser that follows argparse's conventions.
+// The program's own options: their fields, their table and the checks across options.
 #pragma once
 
 #include <optional>
@@ -6,6 +6,8 @@
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include "app/option_parser.h"
 
 namespace zpx::app {
 
@@ -35,25 +37,13 @@ struct Options {
   friend bool operator==(const Options&, const Options&) = default;
 };
 
-enum class OptionKind { help, flag, value };
-
 // Where a parsed option lands in Options; the help option lands nowhere.
 using OptionField = std::variant<std::monostate, bool Options::*, std::string Options::*,
                                  std::optional<std::string> Options::*>;
 
 struct OptionRow {
-  std::string_view short_name;  // empty for all but the help option
-  std::string_view name;
-  OptionKind kind;
-  std::vector<std::string_view> choices;  // empty: any value
-  std::optional<std::string> default_value;
-  std::string_view metavar;  // for a value without choices; choices show as {a,b,c}
-  std::string_view help;     // empty: the option is listed alone
+  OptionSpec spec;
   OptionField field;
-  // The value goes into the documents as text, so bytes that are not UTF-8 are refused.
-  bool utf8_text = false;
-  // The value becomes one line of the documents, so control characters are refused.
-  bool one_line = false;
 };
 
 inline constexpr std::string_view PROGRAM_NAME = "zpx-env";
@@ -70,8 +60,8 @@ struct ParseOutcome {
   std::string text;
 };
 
-// Parses the arguments (without the program name) against a parser built afresh from
-// option_table(default_lang). Never throws for bad input: that is a usage_error outcome.
+// Parses the arguments (without the program name) against option_table(default_lang). Never
+// throws for bad input: that is a usage_error outcome.
 ParseOutcome parse_options(const std::vector<std::string>& args, const std::string& default_lang);
 
 }  // namespace zpx::app

@@ -38,8 +38,6 @@ const std::array<LookRow, 5>& look_rows() {
 
 }  // namespace
 
-PillShape pill_shape(int w, int h) { return {1, 1, w - 1, h - 1, h / 2}; }
-
 PillButton::PillButton(QWidget* parent, const QString& text, std::function<void()> command,
                        bool primary, Colour bg)
     : QWidget(parent),

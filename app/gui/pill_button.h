@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "app/gui/palette.h"
+#include "app/gui/rounded_shape.h"
 
 namespace zpx::gui {
 
@@ -19,18 +20,6 @@ struct PillLook {
   Colour text;
   Colour outline;  // empty: the fill
 };
-
-// The button's rounded shape: corners (x1, y1)-(x2, y2) and the radius it asks for, which
-// _round_poly clamps.
-struct PillShape {
-  int x1;
-  int y1;
-  int x2;
-  int y2;
-  int radius;
-};
-
-PillShape pill_shape(int w, int h);
 
 // A rounded button drawn on its own surface, operated with the primary mouse button only.
 //

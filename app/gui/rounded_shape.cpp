@@ -56,4 +56,6 @@ void _rrect(QPainter& cv, double x1, double y1, double x2, double y2, double r, 
   cv.restore();
 }
 
+PillShape pill_shape(int w, int h) { return {1, 1, w - 1, h - 1, h / 2}; }
+
 }  // namespace zpx::gui

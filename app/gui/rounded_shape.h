@@ -23,6 +23,18 @@ QPolygonF smooth_closed(const QPolygonF& points, int steps = 20);
 // The smoothed outline of the rounded rectangle, as _rrect draws it.
 QPolygonF rrect_outline(double x1, double y1, double x2, double y2, double r);
 
+// A pill-shaped button's rounded shape on a `w` × `h` surface: corners (x1, y1)-(x2, y2) one
+// pixel inside its edge and the radius it asks for, which _round_poly clamps.
+struct PillShape {
+  int x1;
+  int y1;
+  int x2;
+  int y2;
+  int radius;
+};
+
+PillShape pill_shape(int w, int h);
+
 // Draws the rounded shape on `cv`, filled `fill` and outlined in `outline` (the fill when
 // empty) with line width `width`. Drawing surfaces are QPainters here, so there is no item id
 // to return and no tag to carry: a widget repaints everything on each paint.

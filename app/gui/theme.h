@@ -9,13 +9,14 @@
 // drop-downs keep Qt's default font, as the design keeps the toolkit's default for fields.
 #pragma once
 
-#include <optional>
 #include <string_view>
 
 #include <QPalette>
 #include <QString>
 
 #include "app/gui/palette.h"
+#include "app/gui/theme_sheet.h"
+#include "app/gui/theme_tables.h"
 
 class QLabel;
 class QStyle;
@@ -23,38 +24,9 @@ class QWidget;
 
 namespace zpx::gui {
 
-struct StyleFont {
-  double pt;
-  bool bold = false;
-};
-
-// The settings a style can hold; unset ones come from the kind's style, then from ".".
-struct StyleSettings {
-  std::optional<Colour> background = std::nullopt;
-  std::optional<Colour> foreground = std::nullopt;
-  std::optional<StyleFont> font = std::nullopt;
-  std::optional<Colour> fieldbackground = std::nullopt;
-  std::optional<Colour> bordercolor = std::nullopt;
-  std::optional<Colour> focuscolor = std::nullopt;
-  std::optional<Colour> insertcolor = std::nullopt;
-  std::optional<Colour> arrowcolor = std::nullopt;
-  std::optional<int> padding = std::nullopt;
-};
-
-// The settings of `style` ("Title.TLabel", "TEntry", ".") after inheritance.
-StyleSettings resolve_style(std::string_view style);
-
-// The value of `setting` of `style` in `state` ("focus", "readonly", "active", "selected",
-// "!selected") from the state maps of the style, its kind and ".", or nothing.
-std::optional<Colour> state_value(std::string_view style, std::string_view setting,
-                                  std::string_view state);
-
-// The style sheet that carries the styles, state maps and drop-down list options.
+// The style sheet that carries the styles, state maps and drop-down list options, in the
+// window's font families.
 QString theme_style_sheet();
-
-// A vertical scroll bar in the dark look: a thin `hairline2` handle on the field's `elevated`,
-// without arrows.
-QString scroll_bar_style_sheet();
 
 // The dark palette for what the toolkit draws by itself in a dialog: `surface` behind, `ink`
 // text, `elevated` fields and buttons, an `accent` selection with `onwhite` text.

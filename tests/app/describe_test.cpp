@@ -1,6 +1,4 @@
 // `zpx-env --headless --describe` as a user runs it, with the fake AI tools on PATH.
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -359,60 +357,14 @@ TEST(DescribeTest, InterruptingTheWaitEndsTheToolAndWhatItStarted) {
   }
 }
 
-// What a run on a terminal of its own showed there, and how it ended.
-struct TerminalRun {
-  bool ended = false;
-  int exit_status = -1;
-  std::string shown;
-};
-
 // The program as a user runs it in a terminal window: a pseudo-terminal is its controlling
 // terminal and its three streams. Killed with its group once `limit` has passed.
-TerminalRun run_on_terminal(const std::vector<std::string>& args, std::chrono::seconds limit) {
-  TerminalRun run;
-  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
-  if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) {
-    ADD_FAILURE() << "no pseudo-terminal";
-    return run;
-  }
-  const std::string side = ptsname(terminal);
-  std::vector<std::string> strings = {kProgram.string()};
-  strings.insert(strings.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& s : strings) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setsid();
-    const int user_side = open(side.c_str(), O_RDWR);  // the session's controlling terminal
-    if (user_side < 0) _exit(126);
-    for (int fd = 0; fd < 3; ++fd) dup2(user_side, fd);
-    close(user_side);
-    close(terminal);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  int status = 0;
-  while (std::chrono::steady_clock::now() < deadline) {
-    pollfd readable{terminal, POLLIN, 0};
-    if (poll(&readable, 1, 50) > 0) {
-      char buffer[4096];
-      const ssize_t n = read(terminal, buffer, sizeof buffer);
-      if (n > 0) run.shown.append(buffer, static_cast<std::size_t>(n));
-    }
-    if (waitpid(pid, &status, WNOHANG) == pid) {
-      run.ended = true;
-      run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      break;
-    }
-  }
-  if (!run.ended) {
-    kill(-pid, SIGKILL);
-    waitpid(pid, &status, 0);
-  }
-  close(terminal);
-  return run;
+zpx::testing::ProgramRun run_on_terminal(const std::vector<std::string>& args,
+                                         std::chrono::seconds limit) {
+  zpx::testing::ProgramOptions options;
+  options.terminal_session = true;
+  options.time_limit = limit;
+  return zpx::testing::run_program(kProgram, args, options);
 }
 
 TEST(DescribeTest, AToolThatAsksOnTheTerminalFailsAtOnceAndTheNextToolAnswers) {
@@ -420,16 +372,16 @@ TEST(DescribeTest, AToolThatAsksOnTheTerminalFailsAtOnceAndTheNextToolAnswers) {
   fakes.answer("codex", R"({"platform":"web"})");
   fakes.set("codex", "tty");
   fakes.answer("claude", R"({"platform":"app"})");
-  const TerminalRun run = run_on_terminal({"--headless", "--describe", "앱", "--no-coverage"},
-                                          std::chrono::seconds(30));
+  const auto run = run_on_terminal({"--headless", "--describe", "앱", "--no-coverage"},
+                                   std::chrono::seconds(30));
   if (!run.ended && fakes.ran("codex") && fakes.recorded("codex", "pid").ends_with('\n')) {
     // A tool stopped in the background of the terminal would wait for the time limit.
     kill(-static_cast<pid_t>(std::stol(fakes.recorded("codex", "pid"))), SIGKILL);
   }
-  ASSERT_TRUE(run.ended) << run.shown;
-  EXPECT_EQ(run.exit_status, 0) << run.shown;
-  EXPECT_THAT(run.shown, HasSubstr(R"(추론: {"platform": "app"})"));
-  EXPECT_THAT(run.shown, Not(HasSubstr("Sign in?")));
+  ASSERT_TRUE(run.ended) << run.out;
+  EXPECT_EQ(run.exit_status, 0) << run.out;
+  EXPECT_THAT(run.out, HasSubstr(R"(추론: {"platform": "app"})"));
+  EXPECT_THAT(run.out, Not(HasSubstr("Sign in?")));
   EXPECT_EQ(fakes.log(),
             (std::vector<std::string>{"codex start", "codex end", "claude start", "claude end"}));
 }

@@ -1,16 +1,11 @@
 // Faults while writing: a clear message naming the file, status 1, and no document left
 // half-written — each file has its old text with its backup, or its new text.
-#include <fcntl.h>
-#include <grp.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <functional>
 #include <map>
-#include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -23,7 +18,10 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
+using zpx::testing::ProgramOptions;
+using zpx::testing::ProgramRun;
 using zpx::testing::read_file;
+using zpx::testing::run_program;
 using zpx::testing::TempDir;
 using zpx::testing::write_file;
 
@@ -111,58 +109,15 @@ TEST_F(FaultTest, ABackupThatCannotBeWrittenLeavesTheDocumentAlone) {
 // bind it as they bind any user.
 constexpr uid_t kNobody = 65534;
 
-struct BoundedRun {
-  bool ended = false;
-  int exit_status = -1;
-  std::string out;
-  std::string err;
-};
-
 // `zpx-env --headless --target <dir>`, killed once `limit` has passed (a run that blocks on
 // what it finds must fail the test, not hang it); as nobody when `unprivileged` and root.
-BoundedRun write_bounded(const std::filesystem::path& dir, bool unprivileged = false,
+ProgramRun write_bounded(const std::filesystem::path& dir, bool unprivileged = false,
                          std::chrono::seconds limit = std::chrono::seconds(20)) {
-  TempDir outputs;
-  const std::string out_file = (outputs / "out").string();
-  const std::string err_file = (outputs / "err").string();
-  std::vector<std::string> strings = {kProgram.string(), "--headless", "--target", dir.string()};
-  std::vector<char*> argv;
-  for (std::string& s : strings) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  const int out_fd = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const int err_fd = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setpgid(0, 0);
-    dup2(out_fd, 1);
-    dup2(err_fd, 2);
-    setenv("LANG", "ko_KR.UTF-8", 1);
-    if (unprivileged && geteuid() == 0) {
-      if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(125);
-    }
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(out_fd);
-  close(err_fd);
-  BoundedRun run;
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  int status = 0;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (waitpid(pid, &status, WNOHANG) == pid) {
-      run.ended = true;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  if (!run.ended) {
-    kill(-pid, SIGKILL);
-    waitpid(pid, &status, 0);
-  }
-  run.exit_status = run.ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = read_file(out_file);
-  run.err = read_file(err_file);
-  return run;
+  ProgramOptions options;
+  options.env["LANG"] = "ko_KR.UTF-8";
+  options.time_limit = limit;
+  if (unprivileged && geteuid() == 0) options.user = {{kNobody, kNobody}};
+  return run_program(kProgram, {"--headless", "--target", dir.string()}, options);
 }
 
 struct FileMode {
@@ -191,7 +146,7 @@ TEST_F(FaultTest, ReplacedDocumentsAndTheirBackupsKeepTheModeAndOwnerOfTheFileBe
     ASSERT_EQ(chown((dir / "CLAUDE.md").c_str(), 1234, 4321), 0);
   }
   std::filesystem::remove(dir / "ZPX_SETUP.md");
-  const BoundedRun run = write_bounded(dir.path());
+  const ProgramRun run = write_bounded(dir.path());
   ASSERT_EQ(run.exit_status, 0) << run.err;
   for (const char* name : {".claude/settings.json", ".claude/settings.json.bak"}) {
     EXPECT_EQ(mode_of(dir / name).mode, 0600u) << name;
@@ -216,7 +171,7 @@ TEST_F(FaultTest, ADocumentTheUserCannotWriteIsNotReplacedAndTheRunStopsThere) {
     }
     ASSERT_EQ(chown(dir.path().c_str(), kNobody, kNobody), 0);
   }
-  const BoundedRun run = write_bounded(dir.path(), true);
+  const ProgramRun run = write_bounded(dir.path(), true);
   EXPECT_EQ(run.exit_status, 1) << run.err;
   EXPECT_THAT(run.err, HasSubstr("CLAUDE.md: cannot be written (Permission denied)"));
   EXPECT_THAT(run.out, Not(HasSubstr("작성:")));
@@ -244,7 +199,7 @@ TEST_P(RefusalTest, StopsWithAMessageNamingTheFileAndWritesNothing) {
   write_file(outside / "settings.json", "global settings\n");
   write_file(outside / "notes.md", "outside notes\n");
   GetParam().plant(dir.path(), outside.path());
-  const BoundedRun run = write_bounded(dir.path(), false, std::chrono::seconds(20));
+  const ProgramRun run = write_bounded(dir.path(), false, std::chrono::seconds(20));
   ASSERT_TRUE(run.ended) << "the run blocked";
   EXPECT_EQ(run.exit_status, 1) << run.err;
   EXPECT_THAT(run.err, HasSubstr(GetParam().message));
@@ -360,7 +315,7 @@ TEST_P(LastDocumentFaultTest, IsFoundBeforeAnythingIsReplaced) {
     }
   }
   const auto before = snapshot(dir.path());
-  const BoundedRun run = write_bounded(dir.path(), GetParam().as_nobody);
+  const ProgramRun run = write_bounded(dir.path(), GetParam().as_nobody);
   ASSERT_TRUE(run.ended) << "the run blocked";
   EXPECT_EQ(run.exit_status, 1) << run.err;
   EXPECT_THAT(run.err, HasSubstr(GetParam().message));
@@ -411,7 +366,7 @@ TEST_F(FaultTest, ALinkToAFileInsideTheTargetIsReplacedByAFile) {
   write_file(dir / "docs/rules.md", "linked rules\n");
   std::filesystem::remove(dir / "CLAUDE.md");
   std::filesystem::create_symlink("docs/rules.md", dir / "CLAUDE.md");
-  const BoundedRun run = write_bounded(dir.path());
+  const ProgramRun run = write_bounded(dir.path());
   ASSERT_EQ(run.exit_status, 0) << run.err;
   EXPECT_FALSE(std::filesystem::is_symlink(dir / "CLAUDE.md"));
   EXPECT_THAT(read_file(dir / "CLAUDE.md"), ::testing::StartsWith("# CLAUDE.md — MyProject\n"));

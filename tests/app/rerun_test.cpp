@@ -3,12 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -19,8 +13,6 @@
 #include "base/text.h"
 #include "tests/support/process.h"
 #include "tests/support/test_support.h"
-
-extern "C" char** environ;
 
 namespace zpx {
 namespace {
@@ -651,43 +643,12 @@ INSTANTIATE_TEST_SUITE_P(Examples, ExampleRegenerationTest, ::testing::ValuesIn(
 
 // The program with its standard output on a terminal of the test's own; what it printed.
 std::string on_a_terminal(const Args& args, const std::optional<std::string>& no_color) {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
-    ADD_FAILURE() << "no pseudo-terminal";
-    return {};
-  }
-  const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
-  std::vector<std::string> strings = {kProgram.string()};
-  strings.insert(strings.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& s : strings) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> variables = {"LANG=ko_KR.UTF-8"};
-  if (const char* path = std::getenv("PATH")) variables.push_back(std::string("PATH=") + path);
-  if (no_color) variables.push_back("NO_COLOR=" + *no_color);
-  std::vector<char*> envp;
-  for (std::string& s : variables) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, terminal, 1);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  close(terminal);
-  std::string output;
-  if (spawned != 0) {
-    ADD_FAILURE() << "cannot start the program";
-  } else {
-    // The terminal reads as ended (EIO) once the program has closed its side.
-    char buffer[4096];
-    for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) output.append(buffer, n);
-    int status = 0;
-    waitpid(pid, &status, 0);
-  }
-  close(master);
-  return output;
+  zpx::testing::ProgramOptions options;
+  options.env["LANG"] = "ko_KR.UTF-8";
+  options.env["LC_ALL"] = std::nullopt;
+  options.env["NO_COLOR"] = no_color;
+  options.out_on_terminal = true;
+  return zpx::testing::run_program(kProgram, args, options).out;
 }
 
 TEST(ColourTest, RedAndGreenOnlyOnATerminalWithoutNoColor) {

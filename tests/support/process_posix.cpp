@@ -1,13 +1,18 @@
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -70,6 +75,12 @@ struct Command {
     close(opened);
   }
   if (options.cwd && chdir(options.cwd->c_str()) != 0) _exit(126);
+  // Its own group, so that the time limit ends whatever it started in it.
+  if (options.time_limit && !options.terminal_session) setpgid(0, 0);
+  if (options.user && (setgroups(0, nullptr) != 0 || setgid(options.user->second) != 0 ||
+                       setuid(options.user->first) != 0)) {
+    _exit(125);
+  }
   if (options.file_size_limit) {
     // Past the limit a write fails with EFBIG, as on a full disk, instead of a signal.
     signal(SIGXFSZ, SIG_IGN);
@@ -79,6 +90,19 @@ struct Command {
   }
   execve(command.argv[0], command.argv.data(), command.envp.data());
   _exit(127);
+}
+
+// A pseudo-terminal in the shape of a pipe: the test reads [0] (the master), the program writes
+// [1] (the terminal itself). The master reads as ended (EIO) once every copy of [1] is closed.
+bool open_terminal(int ends[2]) {
+  ends[0] = posix_openpt(O_RDWR | O_NOCTTY);
+  if (ends[0] < 0) return false;
+  if (grantpt(ends[0]) != 0 || unlockpt(ends[0]) != 0 ||
+      (ends[1] = open(ptsname(ends[0]), O_RDWR | O_NOCTTY)) < 0) {
+    close(ends[0]);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -95,17 +119,30 @@ pid_t start_program(const std::filesystem::path& program, const std::vector<std:
 ProgramRun run_program(const std::filesystem::path& program, const std::vector<std::string>& args,
                        const ProgramOptions& options) {
   int out_pipe[2], err_pipe[2], in_pipe[2];
-  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0 || pipe(in_pipe) != 0) {
+  if (options.out_on_terminal || options.terminal_session) {
+    if (!open_terminal(out_pipe)) throw std::runtime_error("no pseudo-terminal");
+  } else if (pipe(out_pipe) != 0) {
     throw std::runtime_error("pipe failed");
   }
+  if (pipe(err_pipe) != 0 || pipe(in_pipe) != 0) throw std::runtime_error("pipe failed");
   Command command(program, args, options);
+  using Clock = std::chrono::steady_clock;
+  const bool limited = options.time_limit.has_value();
+  const Clock::time_point deadline =
+      Clock::now() + options.time_limit.value_or(std::chrono::milliseconds(0));
 
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
-    dup2(in_pipe[0], 0);
-    dup2(out_pipe[1], 1);
-    dup2(err_pipe[1], 2);
+    if (options.terminal_session) {
+      setsid();
+      if (ioctl(out_pipe[1], TIOCSCTTY, 0) != 0) _exit(126);
+      for (int fd = 0; fd < 3; ++fd) dup2(out_pipe[1], fd);
+    } else {
+      dup2(in_pipe[0], 0);
+      dup2(out_pipe[1], 1);
+      dup2(err_pipe[1], 2);
+    }
     for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
       close(fd);
     exec_child(options, command);
@@ -115,19 +152,26 @@ ProgramRun run_program(const std::filesystem::path& program, const std::vector<s
   close(err_pipe[1]);
   // The child may not read its input; a broken pipe must not end the test.
   signal(SIGPIPE, SIG_IGN);
-  if (!options.input.empty()) {
+  if (!options.input.empty() && !options.terminal_session) {
     ssize_t ignored = write(in_pipe[1], options.input.data(), options.input.size());
     (void)ignored;
   }
   close(in_pipe[1]);
 
+  // Milliseconds left before the deadline, -1 for none; 0 once it has passed.
+  const auto left = [limited, deadline]() -> int {
+    if (!limited) return -1;
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    return static_cast<int>(std::max<long>(0, ms.count()));
+  };
   ProgramRun run;
   pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
   std::string* sinks[2] = {&run.out, &run.err};
   int open_count = 2;
   char buffer[65536];
-  while (open_count > 0) {
-    if (poll(fds, 2, -1) < 0) {
+  while (open_count > 0 && left() != 0) {
+    const int ready = poll(fds, 2, left());
+    if (ready < 0) {
       if (errno == EINTR) continue;
       break;
     }
@@ -143,10 +187,24 @@ ProgramRun run_program(const std::filesystem::path& program, const std::vector<s
       }
     }
   }
+  // A program that closed its streams may still run; past the deadline its group is ended.
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  pid_t waited = 0;
+  while ((waited = waitpid(pid, &status, limited ? WNOHANG : 0)) == 0 && left() != 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (waited == 0) {
+    kill(-pid, SIGKILL);
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  } else {
+    while (waited < 0 && errno == EINTR) waited = waitpid(pid, &status, 0);
+    run.ended = true;
+  }
+  for (const pollfd& fd : fds) {
+    if (fd.fd >= 0) close(fd.fd);
+  }
+  run.exit_status = run.ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
 }
 

@@ -127,16 +127,6 @@ INSTANTIATE_TEST_SUITE_P(
         LookRow{"normal", true, false, false, {RC.elevated, RC.ink, RC.hairline}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PillShapeTest, AFortyPixelButtonIsDrawnInsideItsEdgeAndAsksForHalfItsHeight) {
-  const PillShape s = pill_shape(120, 40);
-  EXPECT_EQ(s.x1, 1);
-  EXPECT_EQ(s.y1, 1);
-  EXPECT_EQ(s.x2, 119);
-  EXPECT_EQ(s.y2, 39);
-  EXPECT_EQ(s.radius, 20);
-  EXPECT_EQ(pill_shape(120, 39).radius, 19);
-}
-
 // ---- The look on screen, driven by the mouse.
 
 struct ScreenRow {

@@ -4,16 +4,11 @@
 #include <string>
 
 #include <gtest/gtest.h>
-#include <QPainter>
 
 #include "app/gui/palette.h"
-#include "tests/app/gui/gui_test_support.h"
 
 namespace zpx::gui {
 namespace {
-
-using testing::pixel_is;
-using testing::surface;
 
 struct PolyRow {
   const char* name;
@@ -154,33 +149,14 @@ INSTANTIATE_TEST_SUITE_P(Rectangles, RrectOutlineTest,
                                                       9, 9}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// ---- Drawing.
-
-TEST(RrectTest, AnEmptyOutlineIsDrawnInTheFillColour) {
-  QImage img = surface(40, 30);
-  img.fill(Qt::black);
-  {
-    QPainter p(&img);
-    _rrect(p, 2, 2, 37, 27, 6, RC.accent);
-  }
-  EXPECT_TRUE(pixel_is(img, 20, 2, RC.accent));   // top side
-  EXPECT_TRUE(pixel_is(img, 37, 15, RC.accent));  // right side
-  EXPECT_TRUE(pixel_is(img, 20, 15, RC.accent));  // inside
-  EXPECT_TRUE(pixel_is(img, 20, 1, "#000000"));   // outside
-  EXPECT_TRUE(pixel_is(img, 2, 2, "#000000"));    // cut off by the rounded corner
-}
-
-TEST(RrectTest, AGivenOutlineFramesTheFillAtItsWidth) {
-  QImage img = surface(40, 30);
-  img.fill(Qt::black);
-  {
-    QPainter p(&img);
-    _rrect(p, 4, 4, 35, 25, 6, RC.accent, RC.hairline, 3);
-  }
-  EXPECT_TRUE(pixel_is(img, 20, 4, RC.hairline));
-  EXPECT_TRUE(pixel_is(img, 20, 5, RC.hairline));
-  EXPECT_TRUE(pixel_is(img, 20, 15, RC.accent));
-  EXPECT_TRUE(pixel_is(img, 35, 15, RC.hairline));
+TEST(PillShapeTest, AFortyPixelButtonIsDrawnInsideItsEdgeAndAsksForHalfItsHeight) {
+  const PillShape s = pill_shape(120, 40);
+  EXPECT_EQ(s.x1, 1);
+  EXPECT_EQ(s.y1, 1);
+  EXPECT_EQ(s.x2, 119);
+  EXPECT_EQ(s.y2, 39);
+  EXPECT_EQ(s.radius, 20);
+  EXPECT_EQ(pill_shape(120, 39).radius, 19);
 }
 
 }  // namespace
