@@ -9,6 +9,10 @@ namespace zpx::update {
 
 // Windows has no owner per file that would stop the copy; a read-only file would.
 std::optional<std::string> replace_blocker(const std::filesystem::path& program_folder) {
+  // The update script's cmd cannot pass a "!" of a path on (see launch_update_script).
+  if (path_text(program_folder).find('!') != std::string::npos) {
+    return path_text(program_folder) + " holds a \"!\", which the update script cannot handle";
+  }
   std::error_code ec;
   for (std::filesystem::recursive_directory_iterator it(program_folder, ec), end; it != end;
        it.increment(ec)) {

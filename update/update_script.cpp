@@ -51,14 +51,118 @@ fail() {
 
 std::string windows_update_script() {
   // !name! and not %name%: Wine's cmd reads a % in a value that %name% brought in once more.
-  return "@echo off\r\n"
-         "setlocal EnableDelayedExpansion\r\n"
-         "ping 127.0.0.1 -n 3 >nul\r\n"
-         "robocopy \"!ZPX_UPDATE_NEW!\" \"!ZPX_UPDATE_APP!\" /E /R:5 /W:1 /NFL /NDL /NJH /NJS "
-         ">nul\r\n"
-         "if errorlevel 8 xcopy \"!ZPX_UPDATE_NEW!\" \"!ZPX_UPDATE_APP!\\\" /E /I /H /R /Y /Q "
-         ">nul\r\n"
-         "start \"\" \"!ZPX_UPDATE_APP!\\!ZPX_UPDATE_EXE!\"\r\n";
+  // Wine's move sets no errorlevel when it fails, so each rename is judged by what exists after.
+  static constexpr std::string_view kLines[] = {
+      "@echo off",
+      "setlocal EnableDelayedExpansion",
+      // Out of the update folder, so that it can be removed at the end.
+      "cd /d \"!ZPX_UPDATE_WORK!\\..\"",
+      "ping 127.0.0.1 -n 3 >nul",
+      "set step=0",
+      "set n=0",
+      ":stage",
+      "set /a n+=1",
+      "if !n! gtr !ZPX_UPDATE_COUNT! goto swap",
+      "call :copy !n!",
+      "if errorlevel 1 goto fail",
+      "goto stage",
+      ":swap",
+      "set /a n=step+1",
+      "if !n! gtr !ZPX_UPDATE_COUNT! goto done",
+      "call :put !n!",
+      "if errorlevel 1 goto fail",
+      "set step=!n!",
+      "goto swap",
+      ":done",
+      "call :tidy",
+      // One line, read whole before rd takes this script away: cmd reads each line afresh from
+      // the file. Wine's cmd holds the file open, so there the launch's line ends the removal.
+      "rd /s /q \"!ZPX_UPDATE_WORK!\" & start \"\" \"!ZPX_UPDATE_APP!\\!ZPX_UPDATE_EXE!\"",
+      "exit /b 0",
+      ":fail",
+      ":back",
+      "if !step! lss 1 goto report",
+      "call :undo !step!",
+      "set /a step-=1",
+      "goto back",
+      ":report",
+      "call :tidy",
+      "rd /s /q \"!ZPX_UPDATE_WORK!\\extract\"",
+      "del /f /q \"!ZPX_UPDATE_WORK!\\ZPX-env.zip\"",
+      // The entry's name in UTF-8 from the program, the reason after it.
+      "copy /y /b \"!ZPX_UPDATE_WORK!\\names\\!n!\" \"!ZPX_UPDATE_WORK!\\report.tmp\" >nul",
+      ">>\"!ZPX_UPDATE_WORK!\\report.tmp\" echo : !why!",
+      "move /y \"!ZPX_UPDATE_WORK!\\report.tmp\" \"!ZPX_UPDATE_WORK!\\report\" >nul",
+      "start \"\" \"!ZPX_UPDATE_APP!\\!ZPX_UPDATE_EXE!\"",
+      "del /f /q \"!ZPX_UPDATE_WORK!\\zpx-update.bat\"",
+      "exit /b 1",
+      // Entry %1 beside its old self as "<name>.zpx-new".
+      ":copy",
+      "set \"why=cannot copy it into the program folder\"",
+      "set \"s=!ZPX_UPDATE_NEW!\\!ZPX_UPDATE_%1!\"",
+      "set \"t=!ZPX_UPDATE_APP!\\!ZPX_UPDATE_%1!.zpx-new\"",
+      "if exist \"!t!\\*\" rd /s /q \"!t!\"",
+      "if exist \"!t!\" del /f /q \"!t!\"",
+      "if exist \"!t!\" exit /b 1",
+      "if not exist \"!s!\\*\" goto copy_file",
+      "robocopy \"!s!\" \"!t!\" /E /R:5 /W:1 /NFL /NDL /NJH /NJS >nul",
+      "if not errorlevel 8 exit /b 0",
+      "(call )",
+      "xcopy \"!s!\" \"!t!\\\" /E /I /H /R /Y /Q >nul",
+      "if errorlevel 1 exit /b 1",
+      "exit /b 0",
+      ":copy_file",
+      "copy /y /b \"!s!\" \"!t!\" >nul",
+      "if errorlevel 1 exit /b 1",
+      "if not exist \"!t!\" exit /b 1",
+      "exit /b 0",
+      // Entry %1 in place: the old one renamed to "<name>.zpx-old", the new one renamed in.
+      ":put",
+      "set \"t=!ZPX_UPDATE_APP!\\!ZPX_UPDATE_%1!\"",
+      "set \"why=a folder is in the way\"",
+      "if exist \"!t!\\*\" exit /b 1",
+      "set \"why=in use or locked, cannot move it aside\"",
+      "if exist \"!t!.zpx-old\\*\" rd /s /q \"!t!.zpx-old\"",
+      "if exist \"!t!.zpx-old\" del /f /q \"!t!.zpx-old\"",
+      "if exist \"!t!.zpx-old\" exit /b 1",
+      "if not exist \"!t!\" goto put_new",
+      "move /y \"!t!\" \"!t!.zpx-old\" >nul",
+      "if exist \"!t!\" exit /b 1",
+      ":put_new",
+      "set \"why=cannot put the new one in place\"",
+      "move /y \"!t!.zpx-new\" \"!t!\" >nul",
+      "if not exist \"!t!.zpx-new\" exit /b 0",
+      "if exist \"!t!.zpx-old\" move /y \"!t!.zpx-old\" \"!t!\" >nul",
+      "exit /b 1",
+      // Entry %1 as it was before the swap.
+      ":undo",
+      "set \"t=!ZPX_UPDATE_APP!\\!ZPX_UPDATE_%1!\"",
+      "if exist \"!t!\\*\" rd /s /q \"!t!\"",
+      "if exist \"!t!\" del /f /q \"!t!\"",
+      "if exist \"!t!.zpx-old\" move /y \"!t!.zpx-old\" \"!t!\" >nul",
+      "exit /b 0",
+      // No temporary name left; an old file that a running copy still holds stays.
+      ":tidy",
+      "set k=0",
+      ":tidy_next",
+      "set /a k+=1",
+      "if !k! gtr !ZPX_UPDATE_COUNT! exit /b 0",
+      "call :clean !k!",
+      "goto tidy_next",
+      ":clean",
+      "set \"t=!ZPX_UPDATE_APP!\\!ZPX_UPDATE_%1!\"",
+      "if exist \"!t!.zpx-new\\*\" rd /s /q \"!t!.zpx-new\"",
+      "if exist \"!t!.zpx-new\" del /f /q \"!t!.zpx-new\"",
+      "if exist \"!t!.zpx-old\\*\" rd /s /q \"!t!.zpx-old\"",
+      "if exist \"!t!.zpx-old\" del /f /q \"!t!.zpx-old\" 2>nul",
+      "exit /b 0",
+  };
+  std::string out;
+  for (std::string_view line : kLines) {
+    out += line;
+    out += "\r\n";
+  }
+  return out;
 }
 
 std::string posix_update_script(const ScriptPaths& paths, const std::vector<ScriptEntry>& entries) {

@@ -22,10 +22,16 @@ struct ScriptEntry {
   std::string relative;
 };
 
-// The cmd script: six lines, each ending in CR LF, no byte-order mark, ASCII only. It takes
-// the folders and the executable's name from the environment variables that
-// launch_update_script sets, so that cmd never reads a path in the console's code page; when
-// robocopy fails or is missing (errorlevel 8 and above), xcopy copies instead.
+// The cmd script: ASCII lines, each ending in CR LF, no byte-order mark. It takes the folders,
+// the executable's name and the entries (the POSIX script's, numbered ZPX_UPDATE_1 ... _COUNT)
+// from the environment that launch_update_script sets, so that cmd never reads a path in the
+// console's code page. It waits for the program to end; copies every entry beside its old self
+// as "<name>.zpx-new" (folders with robocopy, or xcopy when robocopy fails); once all are
+// there, renames each old one to "<name>.zpx-old" and the new one into its place, which Windows
+// allows for a running program's files too; then removes the old ones it can, starts the program
+// and removes the update folder. When any step fails it undoes the steps done, starts the old
+// program and leaves "report" in the update folder: the entry's name from "names\<number>",
+// which the launch writes in UTF-8, and the reason.
 std::string windows_update_script();
 
 // The script for /bin/sh: waits two seconds; writes every entry beside its old self under a
@@ -56,13 +62,13 @@ std::string update_script(const std::filesystem::path& new_folder,
                           const std::string& executable_name,
                           const std::filesystem::path& update_folder);
 
-// The name of the report that a failed POSIX script leaves in its update folder.
+// The name of the report that a failed script leaves in its update folder.
 inline constexpr const char* INSTALL_REPORT = "report";
 
 // Starts the script by itself, inheriting no handle or descriptor, without waiting for it:
-// `cmd /c` with CREATE_NO_WINDOW and DETACHED_PROCESS on Windows, with the paths in its
-// environment; `/bin/sh` in a session of its own elsewhere. Fails with zpx::Error when it
-// cannot be started.
+// `cmd /c` with CREATE_NO_WINDOW and DETACHED_PROCESS on Windows, with the paths and entries in
+// its environment (a path holding "!", which cmd would lose, is refused); `/bin/sh` in a session
+// of its own elsewhere. Fails with zpx::Error when it cannot be started.
 void launch_update_script(const std::filesystem::path& script, const ScriptPaths& paths);
 
 }  // namespace zpx::update

@@ -15,6 +15,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -32,26 +33,35 @@ using zpx::testing::write_file;
 
 // ---- The cmd script.
 
-TEST(WindowsScriptTest, IsSixAsciiCrLfLinesThatTakeThePathsFromTheEnvironment) {
+// cmd reads the batch file in the console's code page and expands each %name% of a line before
+// it runs it: the script is ASCII, and every value it takes from the launch is read late, as
+// !name!, so that no %, ^, & or parenthesis of a path is ever read by cmd. Its only % is the
+// number a subroutine is called with.
+TEST(WindowsScriptTest, IsAsciiCrLfLinesThatReadEveryPathLate) {
   const std::string script = windows_update_script();
-  EXPECT_EQ(script,
-            "@echo off\r\n"
-            "setlocal EnableDelayedExpansion\r\n"
-            "ping 127.0.0.1 -n 3 >nul\r\n"
-            "robocopy \"!ZPX_UPDATE_NEW!\" \"!ZPX_UPDATE_APP!\" /E /R:5 /W:1 /NFL /NDL /NJH /NJS "
-            ">nul\r\n"
-            "if errorlevel 8 xcopy \"!ZPX_UPDATE_NEW!\" \"!ZPX_UPDATE_APP!\\\" /E /I /H /R /Y /Q "
-            ">nul\r\n"
-            "start \"\" \"!ZPX_UPDATE_APP!\\!ZPX_UPDATE_EXE!\"\r\n");
-  std::size_t lines = 0;
+  ASSERT_FALSE(script.empty());
+  EXPECT_TRUE(script.starts_with("@echo off\r\nsetlocal EnableDelayedExpansion\r\n"));
   for (std::size_t i = 0; i < script.size(); ++i) {
     EXPECT_LT(static_cast<unsigned char>(script[i]), 0x80) << "not ASCII at " << i;
     if (script[i] == '\n') {
-      ++lines;
       EXPECT_TRUE(i > 0 && script[i - 1] == '\r') << "a line feed without CR at " << i;
     }
+    if (script[i] == '%') {
+      EXPECT_EQ(script.substr(i, 2), "%1") << "a % read early at " << i;
+    }
   }
-  EXPECT_EQ(lines, 6u);
+  EXPECT_TRUE(script.ends_with("\r\n"));
+  // What the launch puts in the environment, and nothing else of it.
+  std::set<std::string> names;
+  for (std::size_t at = script.find('!'); at != std::string::npos;) {
+    const std::size_t end = script.find('!', at + 1);
+    ASSERT_NE(end, std::string::npos) << "an odd ! at " << at;
+    const std::string name = script.substr(at + 1, end - at - 1);
+    if (name.starts_with("ZPX_UPDATE_")) names.insert(name);
+    at = script.find('!', end + 1);
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"ZPX_UPDATE_%1", "ZPX_UPDATE_APP", "ZPX_UPDATE_COUNT",
+                                          "ZPX_UPDATE_EXE", "ZPX_UPDATE_NEW", "ZPX_UPDATE_WORK"}));
 }
 
 // ---- The POSIX script, run as the update runs it.

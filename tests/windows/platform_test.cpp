@@ -1,14 +1,18 @@
-// The Windows calls of the self-update, which the Windows build does not have yet: run here
-// under Wine, so that they are more than written. Wine's robocopy copies nothing and answers 16,
-// so the swap below is the script's own fallback, xcopy: what is shown is how the folders reach
-// cmd and the copy tool, not robocopy's copy.
+// The Windows calls of the self-update run here under Wine, so that they are more than written:
+// the script's start, and its swap with cmd's copy, move and rd. Wine's robocopy copies nothing
+// and answers 16, so a folder the program lacks is copied by the script's fallback, xcopy.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
 #include <thread>
 
+#include "base/error.h"
 #include "tests/support/test_support.h"
+#include "update/replace_check.h"
 #include "update/update_script.h"
 
 namespace zpx {
@@ -54,38 +58,219 @@ std::string utf8(const fs::path& path) {
   return std::string(text.begin(), text.end());
 }
 
-// cmd reads a batch file in the console's code page; the script is ASCII and finds the folders
-// in its environment, where they stay UTF-16 and where cmd never reads %, ^, & or parentheses.
-TEST(UpdateScriptTest, SwapsFoldersWithHangulSpacesPercentAmpersandAndParentheses) {
-  TempDir dir;
-  const fs::path program = dir.path() / path_of("홍길동 100% (x86) & R&D %PATH% ^x") / "ZPX-env";
-  const fs::path work = dir.path() / path_of("업데이트 %TEMP% (새)");
-  const fs::path new_folder = work / "extract" / "ZPX-env";
-  // Each program leaves a word in a file of a plain name (Wine's cmd reads a % that %~dp0
-  // brings in once more, so the program cannot name its own folder).
-  const fs::path marker = dir.path() / "started.txt";
-  const std::string starter = "@echo off\r\necho new> \"" + utf8(marker) + "\"\r\n";
-  write_file(new_folder / "zpx-env.cmd", starter);
-  write_file(new_folder / "config" / "roles.json", "new roles");
-  write_file(new_folder / path_of("한글 (파일) & 100%.txt"), "새 파일");
-  fs::create_directories(new_folder / "empty");
-  write_file(program / "zpx-env.cmd", "@echo off\r\necho old> \"" + utf8(marker) + "\"\r\n");
-  write_file(program / "config" / "roles.json", "old roles");
-  write_file(program / "kept.txt", "the package does not hold this");
-  const fs::path script = work / update::update_script_name();
-  write_file(script, update::update_script(new_folder, program, "zpx-env.cmd", work));
-  ASSERT_EQ(read_file(script), update::windows_update_script());
+// Every file (with its bytes) and folder beneath `root`, by relative UTF-8 path; folders end
+// in "/".
+std::map<std::string, std::string> snapshot(const fs::path& root) {
+  std::map<std::string, std::string> out;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    std::string name = utf8(fs::relative(entry.path(), root).generic_u8string());
+    if (entry.is_directory()) {
+      out[name + "/"] = "";
+    } else {
+      out[name] = read_file(entry.path());
+    }
+  }
+  return out;
+}
 
-  update::launch_update_script(script,
-                               {utf8(new_folder), utf8(program), "zpx-env.cmd", utf8(work)});
-  ASSERT_TRUE(wait_for(marker)) << "the program in the folder did not start";
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_EQ(read_file(marker), "new\r\n") << "the old program started";
-  EXPECT_EQ(read_file(program / "config" / "roles.json"), "new roles");
-  EXPECT_EQ(read_file(program / path_of("한글 (파일) & 100%.txt")), "새 파일");
-  EXPECT_EQ(read_file(program / "zpx-env.cmd"), starter);
-  EXPECT_EQ(read_file(program / "kept.txt"), "the package does not hold this");
-  EXPECT_TRUE(fs::is_directory(program / "empty"));
+bool has_temporary_names(const std::map<std::string, std::string>& tree) {
+  for (const auto& [name, bytes] : tree) {
+    if (name.find(".zpx-") != std::string::npos) return true;
+  }
+  return false;
+}
+
+// A handle on a file that shares reading and writing, and deleting (renaming) only when asked:
+// a loaded program or library shares all three, a file held by a careless program only two.
+class Held {
+ public:
+  Held(const fs::path& file, bool share_delete)
+      : handle_(
+            CreateFileW(file.c_str(), GENERIC_READ,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | (share_delete ? FILE_SHARE_DELETE : 0),
+                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+  ~Held() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+  bool open() const { return handle_ != INVALID_HANDLE_VALUE; }
+  std::string bytes() const {
+    std::string out(4096, '\0');
+    DWORD read = 0;
+    SetFilePointer(handle_, 0, nullptr, FILE_BEGIN);
+    ReadFile(handle_, out.data(), static_cast<DWORD>(out.size()), &read, nullptr);
+    out.resize(read);
+    return out;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+// A program folder and a new package of the script as the update leaves it to cmd: in folders
+// whose names hold Hangul, spaces, %, &, ^ and parentheses, cmd reading the batch file in the
+// console's code page. The program is a .cmd file that leaves "old" or "new" in a file of a
+// plain name (Wine's cmd reads a % that %~dp0 brings in once more, so it cannot name its folder).
+class WindowsSwapTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    program_ = dir_.path() / path_of("홍길동 100% (x86) & R&D %PATH% ^x") / "ZPX-env";
+    // The update folder's own name is plain, as the program makes it.
+    work_ = dir_.path() / path_of("업데이트 %TEMP% (새)") / "zpx-update0a1b2c3d";
+    new_ = work_ / "extract" / "ZPX-env";
+    marker_ = dir_.path() / "started.txt";
+    write_file(new_ / "zpx-env.cmd", starter("new"));
+    write_file(new_ / "config" / "roles.json", "new roles");
+    write_file(new_ / "zpx-env-qt.dll", "new module");
+    write_file(new_ / path_of("한글 (파일) & 100%.txt"), "새 파일");
+    write_file(new_ / path_of("새 폴더 (2)") / "inside.txt", "a folder the program lacks");
+    fs::create_directories(new_ / "empty");
+    write_file(work_ / "ZPX-env.zip", "the package");
+    write_file(program_ / "zpx-env.cmd", starter("old"));
+    write_file(program_ / "config" / "roles.json", "old roles");
+    write_file(program_ / "config" / "user.yaml", "the package does not hold this");
+    write_file(program_ / "zpx-env-qt.dll", "old module");
+    write_file(program_ / "kept.txt", "the package does not hold this either");
+  }
+
+  // The program runs on for a while, as a real one does, in the folder that start gave it.
+  std::string starter(const std::string& word) const {
+    return "@echo off\r\necho " + word + "> \"" + utf8(marker_) +
+           "\"\r\nping 127.0.0.1 -n 12 >nul\r\n";
+  }
+
+  // Writes and starts the script as the program does.
+  void run_script() {
+    const fs::path script = work_ / update::update_script_name();
+    write_file(script, update::update_script(new_, program_, "zpx-env.cmd", work_));
+    ASSERT_EQ(read_file(script), update::windows_update_script());
+    update::launch_update_script(script, {utf8(new_), utf8(program_), "zpx-env.cmd", utf8(work_)});
+  }
+
+  // The word of the program started, once the script has ended: it removes the update folder
+  // or its script last.
+  std::string started() {
+    if (!wait_for(marker_)) return "nothing started";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (fs::exists(work_ / update::update_script_name()) &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return read_file(marker_);
+  }
+
+  TempDir dir_;
+  fs::path program_, work_, new_, marker_;
+};
+
+// The new entries are renamed in beside the old ones: a running copy that holds a file keeps
+// its old bytes, never written into; the update folder goes at the end.
+TEST_F(WindowsSwapTest, RenamesEachNewEntryInWithHangulSpacesPercentAmpersandAndParentheses) {
+  const Held module(program_ / "zpx-env-qt.dll", true);
+  ASSERT_TRUE(module.open());
+  std::map<std::string, std::string> expected = snapshot(new_);
+  expected["config/user.yaml"] = "the package does not hold this";
+  expected["kept.txt"] = "the package does not hold this either";
+
+  run_script();
+  EXPECT_EQ(started(), "new\r\n") << "the old program started";
+  EXPECT_EQ(module.bytes(), "old module") << "the old file was written into";
+  // The old module is still open here: its old name cannot go, as with a running library.
+  std::map<std::string, std::string> now = snapshot(program_);
+  now.erase("zpx-env-qt.dll.zpx-old");
+  EXPECT_EQ(now, expected);
+  EXPECT_FALSE(has_temporary_names(now));
+  // While the new program runs: the script started it from outside the update folder.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+  while (fs::exists(work_) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_FALSE(fs::exists(work_)) << "the update folder is left";
+}
+
+struct SwapFailureRow {
+  const char* name;
+  // Spoils the folders after the setup; what it returns stays open until the script has ended.
+  std::function<std::unique_ptr<Held>(const fs::path& program, const fs::path& new_folder)> spoil;
+  const char* report;
+};
+
+void PrintTo(const SwapFailureRow& row, std::ostream* out) { *out << row.name; }
+
+class FailedWindowsSwapTest : public WindowsSwapTest,
+                              public ::testing::WithParamInterface<SwapFailureRow> {};
+
+// A failure after some entries are in place (the last entry is the spoiled one): those go
+// back, the folder is exactly the old one, the old program starts, and the report names the
+// entry in UTF-8 with the reason.
+TEST_P(FailedWindowsSwapTest, PutsTheOldEntriesBackStartsTheOldProgramAndReports) {
+  const std::unique_ptr<Held> held = GetParam().spoil(program_, new_);
+  if (held) {
+    ASSERT_TRUE(held->open());
+  }
+  const std::map<std::string, std::string> before = snapshot(program_);
+
+  run_script();
+  EXPECT_EQ(started(), "old\r\n");
+  EXPECT_EQ(snapshot(program_), before);
+  ASSERT_TRUE(fs::exists(work_ / update::INSTALL_REPORT));
+  EXPECT_EQ(read_file(work_ / update::INSTALL_REPORT), std::string(GetParam().report) + "\r\n");
+  EXPECT_FALSE(fs::exists(work_ / "extract"));
+  EXPECT_FALSE(fs::exists(work_ / "ZPX-env.zip"));
+  EXPECT_FALSE(fs::exists(work_ / update::update_script_name()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, FailedWindowsSwapTest,
+    ::testing::Values(
+        SwapFailureRow{"a_file_held_without_share_delete",
+                       [](const fs::path& program, const fs::path& new_folder) {
+                         write_file(program / path_of("힣 (잠김) & 100%.txt"), "old, held");
+                         write_file(new_folder / path_of("힣 (잠김) & 100%.txt"), "new");
+                         return std::make_unique<Held>(program / path_of("힣 (잠김) & 100%.txt"),
+                                                       false);
+                       },
+                       "힣 (잠김) & 100%.txt: in use or locked, cannot move it aside"},
+        SwapFailureRow{"a_folder_where_the_package_has_a_file",
+                       [](const fs::path& program, const fs::path& new_folder) {
+                         write_file(program / "zz-last" / "inside", "a folder");
+                         write_file(new_folder / "zz-last", "a file");
+                         return std::unique_ptr<Held>();
+                       },
+                       "zz-last: a folder is in the way"},
+        // A leftover of an earlier attempt that cannot go: nothing is swapped at all.
+        SwapFailureRow{"a_held_leftover_where_a_new_file_goes",
+                       [](const fs::path& program, const fs::path&) {
+                         write_file(program / "config" / "roles.json.zpx-new", "left, held");
+                         return std::make_unique<Held>(program / "config" / "roles.json.zpx-new",
+                                                       false);
+                       },
+                       "config\\roles.json: cannot copy it into the program folder"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A "!" of a path would be lost on its way through cmd: the script is not started.
+TEST(UpdateScriptTest, RefusesAPathWithAnExclamationMark) {
+  TempDir dir;
+  const fs::path program = dir.path() / path_of("느낌표!") / "ZPX-env";
+  const fs::path work = dir.path() / "work";
+  write_file(program / "zpx-env.exe", "old");
+  write_file(work / "extract" / "ZPX-env" / "zpx-env.exe", "new");
+  const fs::path script = work / update::update_script_name();
+  write_file(script, "@echo off\r\necho started> \"%~dp0started.txt\"\r\n");
+  try {
+    update::launch_update_script(
+        script, {utf8(work / "extract" / "ZPX-env"), utf8(program), "zpx-env.exe", utf8(work)});
+    ADD_FAILURE() << "the script was started";
+  } catch (const Error& error) {
+    EXPECT_NE(std::string(error.what()).find(utf8(program)), std::string::npos) << error.what();
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  EXPECT_FALSE(fs::exists(work / "started.txt"));
+  const std::optional<std::string> why = update::replace_blocker(program);
+  ASSERT_TRUE(why);
+  EXPECT_NE(why->find("\"!\""), std::string::npos) << *why;
 }
 
 // Nothing of an earlier value of the three variables reaches the script.
@@ -96,7 +281,8 @@ TEST(UpdateScriptTest, TheScriptsVariablesAreItsOwn) {
   const fs::path script = folder / "zpx-update.bat";
   write_file(script,
              "@echo off\r\nif \"%ZPX_UPDATE_APP%\"==\"C:\\mine\" echo ok> \"%~dp0seen.txt\"\r\n");
-  update::launch_update_script(script, {"C:/new", "C:/mine", "zpx-env.exe", utf8(folder)});
+  update::launch_update_script(script,
+                               {"C:/new", "C:/mine", "zpx-env.exe", utf8(dir.path() / "work")});
   SetEnvironmentVariableW(L"ZPX_UPDATE_APP", nullptr);
   ASSERT_TRUE(wait_for(folder / "seen.txt")) << "the script did not see its own folder";
   EXPECT_EQ(read_file(folder / "seen.txt"), "ok\r\n");

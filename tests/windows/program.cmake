@@ -109,12 +109,14 @@ add_custom_command(OUTPUT ${test_tls}/ca.der ${test_tls}/chain.pem ${test_tls}/k
   DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/make-test-tls
   COMMENT "Making the certificates of the Windows update tests"
   VERBATIM)
-# The packaged folder with one file more, zipped as the update installs it.
+# The packaged folder with one file and one folder more, zipped as the update installs it.
 set(new_package ${CMAKE_CURRENT_BINARY_DIR}/new-package)
 add_custom_target(windows_new_package
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${new_package}
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${ZPX_PACKAGE_DIR} ${new_package}/ZPX-env
   COMMAND ${CMAKE_COMMAND} -E touch ${new_package}/ZPX-env/NEW-PACKAGE.txt
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${new_package}/ZPX-env/NEW-FOLDER
+  COMMAND ${CMAKE_COMMAND} -E touch ${new_package}/ZPX-env/NEW-FOLDER/inside.txt
   COMMAND ${CMAKE_COMMAND} -E chdir ${new_package}
     ${CMAKE_COMMAND} -E tar cf ZPX-env.zip --format=zip ZPX-env
   DEPENDS ${test_tls}/ca.der
@@ -132,8 +134,10 @@ target_compile_definitions(windows_update_test PRIVATE
 add_dependencies(windows_update_test windows_new_package windows_copy_tool)
 foreach(case "check_update.trusted|*CheckUpdateTest*/trusted|1"
              "check_update.not_trusted|*CheckUpdateTest*/not_trusted|0"
-             "self_update.wine_robocopy_then_xcopy|*SelfUpdateTest*/wine_robocopy_then_xcopy|1"
-             "self_update.robocopy_stand_in|*SelfUpdateTest*/robocopy_stand_in|1")
+             "self_update.wine_robocopy_then_xcopy|*SelfUpdateSwapTest*/wine_robocopy_then_xcopy|1"
+             "self_update.robocopy_stand_in|*SelfUpdateSwapTest*/robocopy_stand_in|1"
+             "self_update.failed_swap|*SelfUpdateTest.AFailedSwap*|1"
+             "self_update.second_running_copy|*SelfUpdateTest.ASecondRunningCopy*|1")
   string(REPLACE "|" ";" fields "${case}")
   list(GET fields 0 name)
   list(GET fields 1 filter)

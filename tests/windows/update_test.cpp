@@ -9,10 +9,14 @@
 // After windows.h, whose types it uses.
 #include <wincrypt.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "tests/support/process.h"
 #include "tests/support/test_support.h"
@@ -136,11 +140,157 @@ std::string utf8(const fs::path& path) {
   return std::string(text.begin(), text.end());
 }
 
+// Every file (with its bytes) and folder beneath `root`, by relative UTF-8 path; folders end
+// in "/".
+std::map<std::string, std::string> snapshot(const fs::path& root) {
+  std::map<std::string, std::string> out;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string name = utf8(fs::relative(entry.path(), root).generic_u8string());
+    if (entry.is_directory()) {
+      out[name + "/"] = "";
+    } else {
+      out[name] = read_file(entry.path());
+    }
+  }
+  return out;
+}
+
+// The update folders in the temporary folder, of names the program picked.
+std::vector<fs::path> update_folders(const fs::path& temp) {
+  std::vector<fs::path> out;
+  for (const auto& entry : fs::directory_iterator(temp)) {
+    if (entry.is_directory() && entry.path().filename().string().starts_with("zpx-update")) {
+      out.push_back(entry.path());
+    }
+  }
+  return out;
+}
+
+// Waits until the temporary folder holds no update folder; false when one stays.
+bool update_folders_gone(const fs::path& temp) {
+  const auto give_up = std::chrono::steady_clock::now() + 30s;
+  while (!update_folders(temp).empty() && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(200ms);
+  }
+  return update_folders(temp).empty();
+}
+
+// A shown window of that title whose process is none of `not_these`, waited for.
+HWND wait_for_window_of_another(const std::wstring& title, const std::vector<DWORD>& not_these,
+                                std::chrono::milliseconds limit) {
+  struct Search {
+    const std::wstring* title;
+    const std::vector<DWORD>* not_these;
+    HWND found;
+  };
+  const auto give_up = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < give_up) {
+    Search search{&title, &not_these, nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+          Search& s = *reinterpret_cast<Search*>(data);
+          wchar_t text[256] = {};
+          GetWindowTextW(window, text, 256);
+          DWORD pid = 0;
+          GetWindowThreadProcessId(window, &pid);
+          if (IsWindowVisible(window) && *s.title == text &&
+              std::find(s.not_these->begin(), s.not_these->end(), pid) == s.not_these->end()) {
+            s.found = window;
+            return FALSE;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if (search.found) return search.found;
+    std::this_thread::sleep_for(100ms);
+  }
+  return nullptr;
+}
+
+// A handle on a program file that shares reading and writing but not deleting, as a careless
+// program holds a file: Windows then refuses to rename it.
+class HeldWithoutShareDelete {
+ public:
+  explicit HeldWithoutShareDelete(const fs::path& file)
+      : handle_(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+  ~HeldWithoutShareDelete() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+  HeldWithoutShareDelete(const HeldWithoutShareDelete&) = delete;
+  HeldWithoutShareDelete& operator=(const HeldWithoutShareDelete&) = delete;
+  bool open() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE handle_;
+};
+
 // The whole update as a user sees it: the banner's Update button, the download and its checks,
-// the extraction, the update script (ping, the copy, the start) and the new program's window.
-// Wine's robocopy is a stub that copies nothing and ends with 16: in one row the script's xcopy
-// that follows a failed robocopy does the copy, in the other a working copy tool stands in for
-// robocopy, found first on PATH as the script's cmd looks for it.
+// the extraction, the update script (ping, the copy beside, the renames, the start) and the new
+// program's window. Wine's robocopy is a stub that copies nothing and ends with 16: in one row
+// the script's xcopy that follows a failed robocopy copies the folder the program lacks, in the
+// other a working copy tool stands in for robocopy, found first on PATH as the script's cmd
+// looks for it.
+class SelfUpdateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(server_root().empty()) << "not run by wine-session with the update server";
+    ASSERT_TRUE(root_store_holds_test_authority());
+    folder_ = temp_.path() / path_of("설치된 ZPX (x64)");
+    testing::copy_tree(kPackage, folder_);
+    fs::create_directories(temp_ / "tools");
+    serve(
+        "dl/version.json",
+        R"({"version":"0.9.1","notes":"새 기능","url":"https://updates.zpx.invalid/dl/ZPX-env.zip",)"
+        R"("sha256":")" +
+            sha256_of(kNewPackage) + "\"}",
+        "application/json");
+    serve("dl/ZPX-env.zip", read_file(kNewPackage), "application/zip");
+    env_ = {{"LANG", "ko_KR.UTF-8"},
+            {"PATH", utf8(temp_ / "tools") + ";C:\\windows\\system32;C:\\windows"},
+            {"TMP", utf8(temp_.path())},
+            {"TEMP", utf8(temp_.path())},
+            {"ZPX_COPY_LOG", utf8(temp_ / "copy.log")}};
+  }
+
+  // Starts the program from the folder and waits for its window.
+  std::unique_ptr<desktop::Started> start(const std::string& out, HWND& window) {
+    auto program = std::make_unique<desktop::Started>(
+        folder_ / "zpx-env.exe", std::vector<std::string>{}, env_, temp_ / out);
+    window = desktop::wait_for_window(program->pid(), L"OstrelTolbrin", 60s);
+    return program;
+  }
+
+  // Presses the banner's Update and waits for the program to end.
+  void update_from(desktop::Started& program, HWND window, const char* shot) {
+    std::this_thread::sleep_for(5s);  // the check's answer and the banner in place
+    ASSERT_THAT(requests(), HasSubstr("GET /dl/version.json HTTP/1.1\r\n"));
+    desktop::shot_of(window, kShots / shot);
+    // The Update button lies in the banner below the footer.
+    const std::optional<POINT> button = desktop::lowest_accent_button(desktop::grab_client(window));
+    ASSERT_TRUE(button) << "no Update button in the banner";
+    desktop::activate(window);
+    desktop::click(window, button->x, button->y);
+    // The window closes for the update; the process ends after it.
+    const auto clicked = std::chrono::steady_clock::now();
+    while (IsWindowVisible(window) && std::chrono::steady_clock::now() < clicked + 60s) {
+      std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_FALSE(IsWindowVisible(window)) << "the window stays after Update";
+    EXPECT_EQ(program.wait(30s), std::optional<DWORD>(0))
+        << "the window is gone, the process stays";
+    std::printf("the old program ended %lld s after the click\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(
+                                           std::chrono::steady_clock::now() - clicked)
+                                           .count()));
+    EXPECT_THAT(requests(), HasSubstr("GET /dl/ZPX-env.zip HTTP/1.1\r\n"));
+  }
+
+  TempDir temp_;
+  fs::path folder_;
+  std::map<std::string, std::optional<std::string>> env_;
+};
+
 struct SwapRow {
   const char* name;
   bool robocopy_stand_in;
@@ -148,91 +298,113 @@ struct SwapRow {
 
 void PrintTo(const SwapRow& row, std::ostream* out) { *out << row.name; }
 
-class SelfUpdateTest : public ::testing::TestWithParam<SwapRow> {};
+class SelfUpdateSwapTest : public SelfUpdateTest, public ::testing::WithParamInterface<SwapRow> {};
 
-TEST_P(SelfUpdateTest, TheBannersUpdateReplacesTheFolderAndStartsTheNewProgram) {
-  ASSERT_FALSE(server_root().empty()) << "not run by wine-session with the update server";
-  ASSERT_TRUE(root_store_holds_test_authority());
-  TempDir temp;
-  const fs::path folder = temp.path() / path_of("설치된 ZPX (x64)");
-  testing::copy_tree(kPackage, folder);
-  fs::create_directories(temp / "tools");
-  if (GetParam().robocopy_stand_in) fs::copy_file(kCopyTool, temp / "tools" / "robocopy.exe");
-  serve(
-      "dl/version.json",
-      R"({"version":"0.9.1","notes":"새 기능","url":"https://updates.zpx.invalid/dl/ZPX-env.zip",)"
-      R"("sha256":")" +
-          sha256_of(kNewPackage) + "\"}",
-      "application/json");
-  serve("dl/ZPX-env.zip", read_file(kNewPackage), "application/zip");
+TEST_P(SelfUpdateSwapTest, TheBannersUpdateReplacesTheFolderAndStartsTheNewProgram) {
+  if (GetParam().robocopy_stand_in) fs::copy_file(kCopyTool, temp_ / "tools" / "robocopy.exe");
+  HWND window = nullptr;
+  const std::unique_ptr<desktop::Started> program = start("out", window);
+  ASSERT_NE(window, nullptr) << program->output();
+  update_from(*program, window, "update-banner.bmp");
+  ASSERT_EQ(update_folders(temp_.path()).size(), 1u) << "no update folder";
+  const fs::path fresh = update_folders(temp_.path()).front() / "extract" / "ZPX-env";
 
-  const std::map<std::string, std::optional<std::string>> env = {
-      {"LANG", "ko_KR.UTF-8"},
-      {"PATH", utf8(temp / "tools") + ";C:\\windows\\system32;C:\\windows"},
-      {"TMP", utf8(temp.path())},
-      {"TEMP", utf8(temp.path())},
-      {"ZPX_COPY_LOG", utf8(temp / "copy.log")}};
-  desktop::Started program(folder / "zpx-env.exe", {}, env, temp / "out");
-  const HWND window = desktop::wait_for_window(program.pid(), L"OstrelTolbrin", 60s);
-  ASSERT_NE(window, nullptr) << program.output();
-  std::this_thread::sleep_for(5s);  // the check's answer and the banner in place
-  ASSERT_THAT(requests(), HasSubstr("GET /dl/version.json HTTP/1.1\r\n"));
-  desktop::shot_of(window, kShots / "update-banner.bmp");
-  // The Update button lies in the banner below the footer.
-  const std::optional<POINT> button = desktop::lowest_accent_button(desktop::grab_client(window));
-  ASSERT_TRUE(button) << "no Update button in the banner";
-  desktop::activate(window);
-  desktop::click(window, button->x, button->y);
-
-  // The window closes for the update; the process ends after it.
-  const auto clicked = std::chrono::steady_clock::now();
-  while (IsWindowVisible(window) && std::chrono::steady_clock::now() < clicked + 60s) {
-    std::this_thread::sleep_for(100ms);
-  }
-  EXPECT_FALSE(IsWindowVisible(window)) << "the window stays after Update";
-  EXPECT_EQ(program.wait(30s), std::optional<DWORD>(0)) << "the window is gone, the process stays";
-  std::printf("the old program ended %lld s after the click\n",
-              static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(
-                                         std::chrono::steady_clock::now() - clicked)
-                                         .count()));
-  EXPECT_THAT(requests(), HasSubstr("GET /dl/ZPX-env.zip HTTP/1.1\r\n"));
-  // The update's own folder in the temporary folder, of a name the program picked.
-  fs::path work;
-  for (const auto& entry : fs::directory_iterator(temp.path())) {
-    if (entry.is_directory() && entry.path().filename().string().starts_with("zpx-update")) {
-      work = entry.path();
-    }
-  }
-  ASSERT_FALSE(work.empty()) << "no update folder";
-  const fs::path script = work / "zpx-update.bat";
-  const fs::path fresh = work / "extract" / "ZPX-env";
-  EXPECT_EQ(
-      read_file(script),
-      "@echo off\r\n"
-      "setlocal EnableDelayedExpansion\r\n"
-      "ping 127.0.0.1 -n 3 >nul\r\n"
-      "robocopy \"!ZPX_UPDATE_NEW!\" \"!ZPX_UPDATE_APP!\" /E /R:5 /W:1 /NFL /NDL /NJH /NJS >nul\r\n"
-      "if errorlevel 8 xcopy \"!ZPX_UPDATE_NEW!\" \"!ZPX_UPDATE_APP!\\\" /E /I /H /R /Y /Q >nul\r\n"
-      "start \"\" \"!ZPX_UPDATE_APP!\\!ZPX_UPDATE_EXE!\"\r\n");
-  const HWND started = desktop::wait_for_any_window(L"OstrelTolbrin", 60s);
+  const HWND started = wait_for_window_of_another(L"OstrelTolbrin", {program->pid()}, 60s);
   ASSERT_NE(started, nullptr) << "the new program did not start";
-  EXPECT_TRUE(fs::exists(folder / "NEW-PACKAGE.txt")) << "the folder holds the new package";
-  if (GetParam().robocopy_stand_in) {
-    EXPECT_THAT(read_file(temp / "copy.log"),
-                HasSubstr("\"" + utf8(fresh) + "\" \"" + utf8(folder) + "\" /E /R:5 /W:1"));
-  } else {
-    EXPECT_FALSE(fs::exists(temp / "copy.log"));
-  }
-  EXPECT_TRUE(fs::equivalent(desktop::program_of(started), folder / "zpx-env.exe"))
+  EXPECT_TRUE(fs::equivalent(desktop::program_of(started), folder_ / "zpx-env.exe"))
       << utf8(desktop::program_of(started));
+  // While the new program runs: nothing of the attempt is left, and the folder is the package.
+  EXPECT_TRUE(update_folders_gone(temp_.path())) << "the update folder is left";
+  EXPECT_EQ(snapshot(folder_), snapshot(kNewPackage.parent_path() / "ZPX-env"));
+  if (GetParam().robocopy_stand_in) {
+    EXPECT_THAT(read_file(temp_ / "copy.log"),
+                HasSubstr("\"" + utf8(fresh / "NEW-FOLDER") + "\" \"" +
+                          utf8(folder_ / "NEW-FOLDER.zpx-new") + "\" /E /R:5 /W:1"));
+  } else {
+    EXPECT_FALSE(fs::exists(temp_ / "copy.log"));
+  }
   desktop::ask_to_close(started);
   std::this_thread::sleep_for(2s);
 }
 
-INSTANTIATE_TEST_SUITE_P(CopyTools, SelfUpdateTest,
+INSTANTIATE_TEST_SUITE_P(CopyTools, SelfUpdateSwapTest,
                          ::testing::Values(SwapRow{"wine_robocopy_then_xcopy", false},
                                            SwapRow{"robocopy_stand_in", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A file of the folder that another program holds without sharing its deletion cannot be
+// renamed: the script puts back what it had swapped before it, starts the old program, and
+// that shows the report once.
+TEST_F(SelfUpdateTest, AFailedSwapRestoresTheOldFolderAndTheOldProgramTellsWhy) {
+  const HeldWithoutShareDelete held(folder_ / "tls" / "qschannelbackend.dll");
+  ASSERT_TRUE(held.open());
+  const std::map<std::string, std::string> before = snapshot(folder_);
+  HWND window = nullptr;
+  const std::unique_ptr<desktop::Started> program = start("out", window);
+  ASSERT_NE(window, nullptr) << program->output();
+  update_from(*program, window, "update-failed-banner.bmp");
+
+  const HWND warning = wait_for_window_of_another(L"업데이트 실패", {program->pid()}, 90s);
+  ASSERT_NE(warning, nullptr) << "the old program did not start, or told nothing";
+  EXPECT_TRUE(fs::equivalent(desktop::program_of(warning), folder_ / "zpx-env.exe"));
+  std::this_thread::sleep_for(2s);  // its first frame
+  desktop::shot_of(warning, kShots / "update-failed-report.bmp");
+  EXPECT_EQ(snapshot(folder_), before) << "the folder is not the old one";
+  EXPECT_TRUE(update_folders_gone(temp_.path())) << "the report was not taken";
+  DWORD pid = 0;
+  GetWindowThreadProcessId(warning, &pid);
+  desktop::ask_to_close(warning);
+  if (const HWND old = desktop::wait_for_window(pid, L"OstrelTolbrin", 10s)) {
+    desktop::ask_to_close(old);
+  }
+  std::this_thread::sleep_for(2s);
+}
+
+// A second copy of the program runs from the folder while the first updates it: Windows (and
+// Wine) let a running program's files be renamed, never written into, so the second copy keeps
+// its old files under their ".zpx-old" names and keeps working; every other name is the new
+// package's.
+TEST_F(SelfUpdateTest, ASecondRunningCopyKeepsWorkingWhileTheFolderIsReplaced) {
+  HWND second_window = nullptr;
+  const std::unique_ptr<desktop::Started> second = start("second-out", second_window);
+  ASSERT_NE(second_window, nullptr) << second->output();
+  HWND window = nullptr;
+  const std::unique_ptr<desktop::Started> program = start("out", window);
+  ASSERT_NE(window, nullptr) << program->output();
+  update_from(*program, window, "update-banner-beside-a-second.bmp");
+
+  const HWND started =
+      wait_for_window_of_another(L"OstrelTolbrin", {program->pid(), second->pid()}, 60s);
+  ASSERT_NE(started, nullptr) << "the new program did not start";
+  EXPECT_TRUE(update_folders_gone(temp_.path())) << "the update folder is left";
+  std::map<std::string, std::string> now = snapshot(folder_);
+  std::vector<std::string> kept_old;
+  for (auto it = now.begin(); it != now.end();) {
+    if (it->first.ends_with(".zpx-old")) {
+      kept_old.push_back(it->first);
+      it = now.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  EXPECT_EQ(now, snapshot(kNewPackage.parent_path() / "ZPX-env"));
+  EXPECT_THAT(kept_old, ::testing::Contains("zpx-env.exe.zpx-old"));
+  for (const std::string& name : kept_old) {
+    EXPECT_TRUE(name.ends_with(".exe.zpx-old") || name.ends_with(".dll.zpx-old")) << name;
+  }
+  // The second copy answers a click and its messages after the swap.
+  desktop::activate(second_window);
+  desktop::click(second_window, 40, 40);
+  std::this_thread::sleep_for(2s);
+  DWORD_PTR answer = 0;
+  EXPECT_NE(SendMessageTimeoutW(second_window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer), 0)
+      << "the second copy does not answer";
+  EXPECT_TRUE(second->running()) << "the second copy ended: " << second->output();
+  desktop::shot_of(second_window, kShots / "update-second-copy-after.bmp");
+  desktop::ask_to_close(started);
+  desktop::ask_to_close(second_window);
+  std::this_thread::sleep_for(2s);
+}
 
 }  // namespace
 }  // namespace zpx
