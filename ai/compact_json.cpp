@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "compiler/text.h"
+#include "base/text.h"
 
 namespace zpx::ai {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "compiler/json.h"
+#include "base/json.h"
 
 namespace zpx::ai {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ai/run_settings.h"
-#include "compiler/json.h"
+#include "base/json.h"
 #include "compiler/types.h"
 
 namespace zpx::ai {

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "ai/compact_json.h"
-#include "compiler/error.h"
-#include "compiler/text.h"
-#include "compiler/value.h"
+#include "base/error.h"
+#include "base/text.h"
+#include "base/value.h"
 
 namespace zpx::ai {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <set>
 
+#include "base/text.h"
+#include "base/value.h"
 #include "compiler/display_names.h"
 #include "compiler/documents.h"
-#include "compiler/text.h"
-#include "compiler/value.h"
 
 namespace zpx::ai {
 namespace {

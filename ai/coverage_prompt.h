@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "compiler/json.h"
+#include "base/json.h"
 #include "compiler/overlay.h"
 #include "compiler/types.h"
 

@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "compiler/json_reader.h"
-#include "compiler/text.h"
+#include "base/json_reader.h"
+#include "base/text.h"
 
 namespace zpx::ai {
 namespace {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "compiler/json.h"
+#include "base/json.h"
 
 namespace zpx::ai {
 

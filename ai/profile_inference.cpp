@@ -3,9 +3,9 @@
 #include <array>
 
 #include "ai/tool_runner.h"
+#include "base/text.h"
+#include "base/value.h"
 #include "compiler/documents.h"
-#include "compiler/text.h"
-#include "compiler/value.h"
 
 namespace zpx::ai {
 namespace {

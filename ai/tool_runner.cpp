@@ -6,7 +6,7 @@
 #include "ai/last_json.h"
 #include "ai/tool_lookup.h"
 #include "ai/tool_process.h"
-#include "compiler/text.h"
+#include "base/text.h"
 
 namespace zpx::ai {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "ai/run_settings.h"
 #include "ai/tool_process.h"
-#include "compiler/json.h"
+#include "base/json.h"
 
 namespace zpx::ai {
 

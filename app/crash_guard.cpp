@@ -12,8 +12,8 @@
 
 #include "app/default_lang.h"
 #include "app/qt_module.h"
-#include "compiler/call_chain.h"
-#include "compiler/error.h"
+#include "base/call_chain.h"
+#include "base/error.h"
 #include "update/path_text.h"
 
 namespace zpx::app {

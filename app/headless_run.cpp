@@ -6,12 +6,12 @@
 #include "app/colour.h"
 #include "app/console.h"
 #include "app/qt_module.h"
+#include "base/text.h"
+#include "base/text_file.h"
+#include "base/value.h"
 #include "compiler/documents.h"
 #include "compiler/line_diff.h"
 #include "compiler/roles.h"
-#include "compiler/text.h"
-#include "compiler/text_file.h"
-#include "compiler/value.h"
 
 namespace zpx::app {
 namespace {

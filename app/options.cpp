@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "base/text.h"
 #include "compiler/agents/agent.h"
-#include "compiler/text.h"
 
 namespace zpx::app {
 namespace {

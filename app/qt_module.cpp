@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "compiler/dynamic_library.h"
-#include "compiler/error.h"
+#include "base/dynamic_library.h"
+#include "base/error.h"
 #include "compiler/resource_base.h"
 
 #ifndef ZPX_MODULE_SUFFIX

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "compiler/error.h"
-#include "compiler/json.h"
+#include "base/error.h"
+#include "base/json.h"
 #include "compiler/types.h"
 
 namespace zpx::app {

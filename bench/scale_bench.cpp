@@ -13,10 +13,10 @@
 
 #include "ai/coverage_merge.h"
 #include "ai/last_json.h"
+#include "base/text_file.h"
 #include "compiler/documents.h"
 #include "compiler/overlay.h"
 #include "compiler/project_data.h"
-#include "compiler/text_file.h"
 #include "compiler/yaml_module.h"
 
 namespace {

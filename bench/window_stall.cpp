@@ -25,7 +25,7 @@
 #include "app/gui/pill_button.h"
 #include "app/gui/text_area.h"
 #include "app/gui/update_banner.h"
-#include "compiler/error.h"
+#include "base/error.h"
 #include "compiler/resource_base.h"
 #include "compiler/yaml_module.h"
 

@@ -1,6 +1,6 @@
+#include "base/value.h"
 #include "compiler/documents.h"
 #include "compiler/project_data.h"
-#include "compiler/value.h"
 
 namespace zpx::compiler {
 namespace {

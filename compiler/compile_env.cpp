@@ -1,10 +1,10 @@
+#include "base/value.h"
 #include "compiler/agents/agent_documents.h"
 #include "compiler/documents.h"
 #include "compiler/project_data.h"
 #include "compiler/resource_base.h"
 #include "compiler/roles.h"
 #include "compiler/rules.h"
-#include "compiler/value.h"
 
 namespace zpx::compiler {
 namespace {

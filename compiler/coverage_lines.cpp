@@ -1,6 +1,6 @@
+#include "base/text.h"
+#include "base/value.h"
 #include "compiler/documents.h"
-#include "compiler/text.h"
-#include "compiler/value.h"
 
 namespace zpx::compiler {
 namespace {

@@ -1,9 +1,9 @@
 #include "compiler/display_names.h"
 
+#include "base/error.h"
+#include "base/value.h"
 #include "compiler/documents.h"
-#include "compiler/error.h"
 #include "compiler/project_data.h"
-#include "compiler/value.h"
 
 namespace zpx::compiler {
 namespace {

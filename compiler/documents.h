@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/error.h"
+#include "base/json.h"
 #include "compiler/agents/agent.h"
-#include "compiler/error.h"
-#include "compiler/json.h"
 #include "compiler/kept_edits.h"
 #include "compiler/overlay.h"
 #include "compiler/types.h"

@@ -1,6 +1,6 @@
 #include <system_error>
 
-#include "compiler/error.h"
+#include "base/error.h"
 #include "compiler/resource_base.h"
 
 namespace zpx::compiler {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "compiler/error.h"
+#include "base/error.h"
 #include "compiler/resource_base.h"
 
 namespace zpx::compiler {

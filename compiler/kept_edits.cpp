@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "compiler/error.h"
-#include "compiler/json_reader.h"
+#include "base/error.h"
+#include "base/json_reader.h"
+#include "base/text.h"
+#include "base/text_file.h"
+#include "base/value.h"
 #include "compiler/project_data.h"
-#include "compiler/text.h"
-#include "compiler/text_file.h"
-#include "compiler/value.h"
 #include "compiler/yaml_module.h"
 
 namespace zpx::compiler {

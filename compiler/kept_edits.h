@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "compiler/json.h"
+#include "base/json.h"
 
 namespace zpx::compiler {
 

@@ -2,11 +2,11 @@
 
 #include <system_error>
 
-#include "compiler/error.h"
+#include "base/error.h"
+#include "base/text_file.h"
+#include "base/value.h"
 #include "compiler/project_data.h"
 #include "compiler/resource_base.h"
-#include "compiler/text_file.h"
-#include "compiler/value.h"
 #include "compiler/yaml_module.h"
 
 namespace zpx::compiler {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <mutex>
 
-#include "compiler/json.h"
+#include "base/json.h"
 
 namespace zpx::compiler {
 

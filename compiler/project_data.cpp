@@ -3,12 +3,12 @@
 #include <string_view>
 #include <system_error>
 
-#include "compiler/error.h"
-#include "compiler/json_reader.h"
+#include "base/error.h"
+#include "base/json_reader.h"
+#include "base/text_file.h"
+#include "base/value.h"
 #include "compiler/resource_base.h"
-#include "compiler/text_file.h"
 #include "compiler/traits.h"
-#include "compiler/value.h"
 #include "compiler/yaml_module.h"
 
 namespace zpx::compiler {

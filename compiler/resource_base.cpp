@@ -4,7 +4,7 @@
 #include <mutex>
 #include <system_error>
 
-#include "compiler/error.h"
+#include "base/error.h"
 
 namespace zpx::compiler {
 namespace {

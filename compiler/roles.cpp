@@ -1,8 +1,8 @@
 #include "compiler/roles.h"
 
-#include "compiler/error.h"
+#include "base/error.h"
+#include "base/value.h"
 #include "compiler/project_data.h"
-#include "compiler/value.h"
 
 namespace zpx::compiler {
 namespace {

@@ -1,7 +1,7 @@
 #include "compiler/rules.h"
 
+#include "base/value.h"
 #include "compiler/traits.h"
-#include "compiler/value.h"
 
 namespace zpx::compiler {
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "compiler/json.h"
+#include "base/json.h"
 #include "compiler/types.h"
 
 namespace zpx::compiler {

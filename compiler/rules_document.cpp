@@ -1,10 +1,10 @@
 #include <algorithm>
 
+#include "base/text.h"
+#include "base/value.h"
 #include "compiler/documents.h"
 #include "compiler/rule_list.h"
 #include "compiler/template_text.h"
-#include "compiler/text.h"
-#include "compiler/value.h"
 
 namespace zpx::compiler {
 namespace {

@@ -1,6 +1,6 @@
+#include "base/value.h"
 #include "compiler/documents.h"
 #include "compiler/traits.h"
-#include "compiler/value.h"
 
 namespace zpx::compiler {
 namespace {

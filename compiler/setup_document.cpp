@@ -1,9 +1,9 @@
 #include <algorithm>
 
+#include "base/value.h"
 #include "compiler/display_names.h"
 #include "compiler/documents.h"
 #include "compiler/template_text.h"
-#include "compiler/value.h"
 
 namespace zpx::compiler {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "compiler/error.h"
-#include "compiler/value.h"
+#include "base/error.h"
+#include "base/value.h"
 
 namespace zpx::compiler {
 namespace {

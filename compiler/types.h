@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "compiler/json.h"
+#include "base/json.h"
 
 namespace zpx::compiler {
 

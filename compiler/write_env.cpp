@@ -5,15 +5,15 @@
 #include <random>
 #include <system_error>
 
+#include "base/file_facts.h"
+#include "base/text.h"
+#include "base/text_file.h"
 #include "compiler/agents/agent_documents.h"
 #include "compiler/agents/agents_md.h"
 #include "compiler/agents/cursor_rules.h"
 #include "compiler/documents.h"
-#include "compiler/file_facts.h"
 #include "compiler/kept_edits.h"
 #include "compiler/resource_base.h"
-#include "compiler/text.h"
-#include "compiler/text_file.h"
 
 namespace zpx::compiler {
 namespace {

@@ -4,9 +4,9 @@
 #include <memory>
 #include <mutex>
 
-#include "compiler/dynamic_library.h"
-#include "compiler/error.h"
-#include "compiler/json_reader.h"
+#include "base/dynamic_library.h"
+#include "base/error.h"
+#include "base/json_reader.h"
 
 #ifndef ZPX_MODULE_SUFFIX
 #define ZPX_MODULE_SUFFIX ".so"

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/error.h"
 #include "compiler/documents.h"
-#include "compiler/error.h"
 #include "compiler/overlay.h"
 #include "compiler/project_data.h"
 #include "compiler/yaml_module.h"

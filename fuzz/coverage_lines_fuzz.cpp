@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "base/json_reader.h"
+#include "base/text.h"
 #include "compiler/documents.h"
-#include "compiler/json_reader.h"
-#include "compiler/text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string valid =

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "compiler/error.h"
-#include "compiler/json_reader.h"
+#include "base/error.h"
+#include "base/json_reader.h"
 #include "compiler/kept_edits.h"
 #include "compiler/line_diff.h"
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "ai/last_json.h"
-#include "compiler/text.h"
+#include "base/text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text = zpx::normalize_line_ends(

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "compiler/value.h"
+#include "base/value.h"
 #include "update/manifest_fetch.h"
 #include "update/version.h"
 

@@ -5,7 +5,7 @@
 #include <system_error>
 #include <vector>
 
-#include "compiler/text.h"
+#include "base/text.h"
 #include "update/private_folder.h"
 #include "update/self_update.h"
 #include "update/update_script.h"

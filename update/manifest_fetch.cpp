@@ -2,8 +2,8 @@
 
 #include <QUrl>
 
-#include "compiler/json_reader.h"
-#include "compiler/text.h"
+#include "base/json_reader.h"
+#include "base/text.h"
 #include "update/core_application.h"
 #include "update/https_request.h"
 

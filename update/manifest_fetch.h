@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "compiler/json.h"
+#include "base/json.h"
 #include "update/update_server.h"
 
 namespace zpx::update {

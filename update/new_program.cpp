@@ -5,7 +5,7 @@
 #include <optional>
 #include <system_error>
 
-#include "compiler/error.h"
+#include "base/error.h"
 #include "compiler/resource_base.h"
 #include "update/path_text.h"
 

@@ -11,7 +11,7 @@
 #include <QByteArray>
 #include <QFile>
 
-#include "compiler/error.h"
+#include "base/error.h"
 
 namespace zpx::update {
 namespace {

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "compiler/json.h"
+#include "base/json.h"
 
 namespace zpx::update {
 

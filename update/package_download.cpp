@@ -11,7 +11,7 @@
 #include <QSslSocket>
 #include <QTimer>
 
-#include "compiler/error.h"
+#include "base/error.h"
 #include "update/core_application.h"
 #include "update/https_request.h"
 #include "update/update_error.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <system_error>
 
-#include "compiler/error.h"
+#include "base/error.h"
 
 namespace zpx::update {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "compiler/error.h"
+#include "base/error.h"
 #include "update/path_text.h"
 #include "update/private_folder.h"
 

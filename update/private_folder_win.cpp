@@ -3,7 +3,7 @@
 #include <random>
 #include <system_error>
 
-#include "compiler/error.h"
+#include "base/error.h"
 #include "update/path_text.h"
 #include "update/private_folder.h"
 

@@ -11,7 +11,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
-#include "compiler/error.h"
+#include "base/error.h"
 #include "compiler/resource_base.h"
 #include "update/new_program.h"
 #include "update/package_check.h"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "compiler/json.h"
+#include "base/json.h"
 
 namespace zpx::update {
 

@@ -1,8 +1,8 @@
 #include "update/update_check.h"
 
+#include "base/text.h"
+#include "base/value.h"
 #include "compiler/template_text.h"
-#include "compiler/text.h"
-#include "compiler/value.h"
 #include "update/core_application.h"
 #include "update/version.h"
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "compiler/json.h"
+#include "base/json.h"
 #include "update/manifest_fetch.h"
 
 namespace zpx::update {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "compiler/error.h"
+#include "base/error.h"
 
 namespace zpx::update {
 

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "compiler/error.h"
+#include "base/error.h"
 #include "update/path_text.h"
 #include "update/update_script.h"
 

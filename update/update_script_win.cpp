@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "compiler/error.h"
+#include "base/error.h"
 #include "update/path_text.h"
 #include "update/update_script.h"
 

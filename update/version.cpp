@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "compiler/text.h"
+#include "base/text.h"
 
 namespace zpx::update {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "compiler/json.h"
+#include "base/json.h"
 #include "update/program_version.h"
 
 namespace zpx::update {

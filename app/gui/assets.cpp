@@ -1,7 +1,7 @@
 #include "app/gui/assets.h"
 
+#include "base/text_file.h"
 #include "compiler/resource_base.h"
-#include "compiler/text_file.h"
 
 namespace zpx::gui {
 

@@ -34,9 +34,9 @@
 #include "app/gui/theme.h"
 #include "app/gui/update_banner.h"
 #include "app/gui/window_size.h"
+#include "base/value.h"
 #include "compiler/display_names.h"
 #include "compiler/documents.h"
-#include "compiler/value.h"
 #include "update/version.h"
 
 namespace zpx::gui {

@@ -16,8 +16,8 @@
 
 #include "app/gui/string_table.h"
 #include "app/gui/update_banner.h"
+#include "base/json.h"
 #include "compiler/agents/agent.h"
-#include "compiler/json.h"
 #include "compiler/types.h"
 
 class QCheckBox;

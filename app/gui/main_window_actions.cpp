@@ -17,11 +17,11 @@
 #include "app/gui/pill_button.h"
 #include "app/gui/qt_text.h"
 #include "app/gui/text_area.h"
+#include "base/text.h"
+#include "base/text_file.h"
+#include "base/value.h"
 #include "compiler/documents.h"
 #include "compiler/roles.h"
-#include "compiler/text.h"
-#include "compiler/text_file.h"
-#include "compiler/value.h"
 
 namespace zpx::gui {
 namespace {

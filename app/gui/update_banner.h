@@ -9,7 +9,7 @@
 #include <QLabel>
 
 #include "app/gui/rounded_card.h"
-#include "compiler/json.h"
+#include "base/json.h"
 #include "update/update_error.h"
 
 namespace zpx::gui {

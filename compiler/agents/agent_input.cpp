@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "base/value.h"
 #include "compiler/documents.h"
-#include "compiler/value.h"
 
 namespace zpx::compiler {
 namespace {

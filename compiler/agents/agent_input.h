@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/json.h"
 #include "compiler/agents/agent.h"
-#include "compiler/json.h"
 #include "compiler/rule_list.h"
 #include "compiler/types.h"
 

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "compiler/json_reader.h"
+#include "base/json_reader.h"
 
 namespace zpx::ai {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <chrono>
 
-#include "compiler/error.h"
-#include "compiler/json_reader.h"
+#include "base/error.h"
+#include "base/json_reader.h"
 #include "tests/ai/fake_tools.h"
 
 namespace zpx::ai {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "compiler/error.h"
-#include "compiler/json_reader.h"
+#include "base/error.h"
+#include "base/json_reader.h"
 #include "tests/support/throws.h"
 
 namespace zpx::ai {

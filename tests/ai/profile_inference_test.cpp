@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "compiler/json_reader.h"
+#include "base/json_reader.h"
 #include "tests/ai/fake_tools.h"
 
 namespace zpx::ai {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "compiler/json.h"
+#include "base/json.h"
 #include "tests/support/process.h"
 #include "tests/support/test_support.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "compiler/json.h"
+#include "base/json.h"
 #include "tests/support/every_profile.h"
 #include "tests/support/process.h"
 #include "tests/support/test_support.h"

@@ -15,8 +15,8 @@
 #include <map>
 #include <set>
 
-#include "compiler/json.h"
-#include "compiler/text.h"
+#include "base/json.h"
+#include "base/text.h"
 #include "tests/support/process.h"
 #include "tests/support/test_support.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "compiler/error.h"
+#include "base/error.h"
 #include "tests/support/test_support.h"
 
 namespace zpx::compiler {

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
+#include "base/error.h"
 #include "compiler/documents.h"
-#include "compiler/error.h"
 #include "compiler/project_data.h"
 #include "tests/support/test_support.h"
 #include "tests/support/throws.h"

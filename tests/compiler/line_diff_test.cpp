@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <random>
 
-#include "compiler/text.h"
+#include "base/text.h"
 #include "tests/support/process.h"
 #include "tests/support/test_support.h"
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "compiler/error.h"
+#include "base/error.h"
 #include "tests/support/test_support.h"
 
 namespace zpx::compiler {

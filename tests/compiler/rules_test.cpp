@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "compiler/json_reader.h"
+#include "base/json_reader.h"
 #include "compiler/roles.h"
 
 namespace zpx::compiler {

@@ -8,15 +8,15 @@
 #include <set>
 #include <sstream>
 
+#include "base/text.h"
+#include "base/value.h"
 #include "compiler/display_names.h"
 #include "compiler/documents.h"
 #include "compiler/overlay.h"
 #include "compiler/project_data.h"
 #include "compiler/roles.h"
 #include "compiler/rules.h"
-#include "compiler/text.h"
 #include "compiler/traits.h"
-#include "compiler/value.h"
 #include "tests/support/test_support.h"
 
 namespace zpx::compiler {

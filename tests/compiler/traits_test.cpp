@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "compiler/json_reader.h"
+#include "base/json_reader.h"
 
 namespace zpx::compiler {
 namespace {

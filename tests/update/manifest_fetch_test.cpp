@@ -11,7 +11,7 @@
 
 #include <QCoreApplication>
 
-#include "compiler/json_reader.h"
+#include "base/json_reader.h"
 #include "tests/update/network_test.h"
 
 namespace zpx::update {

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "compiler/error.h"
+#include "base/error.h"
 #include "tests/support/test_support.h"
 #include "tests/update/zip_fixture.h"
 #include "update/package_extract.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "compiler/error.h"
+#include "base/error.h"
 #include "tests/support/test_support.h"
 #include "tests/support/throws.h"
 #include "tests/update/signing_fixture.h"

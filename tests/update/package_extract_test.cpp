@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "compiler/error.h"
+#include "base/error.h"
 #include "tests/support/test_support.h"
 #include "tests/support/throws.h"
 #include "tests/update/zip_fixture.h"

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "compiler/error.h"
+#include "base/error.h"
 #include "tests/support/process.h"
 #include "tests/support/test_support.h"
 #include "tests/support/throws.h"

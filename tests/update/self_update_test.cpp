@@ -17,7 +17,7 @@
 #include <QCoreApplication>
 #include <QDir>
 
-#include "compiler/error.h"
+#include "base/error.h"
 #include "tests/support/test_support.h"
 #include "tests/support/throws.h"
 #include "tests/update/network_test.h"

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "compiler/json_reader.h"
+#include "base/json_reader.h"
 #include "tests/update/network_test.h"
 
 namespace zpx::update {

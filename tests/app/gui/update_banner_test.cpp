@@ -20,7 +20,7 @@
 #include "app/gui/main_window.h"
 #include "app/gui/pill_button.h"
 #include "app/gui/text_area.h"
-#include "compiler/error.h"
+#include "base/error.h"
 #include "tests/ai/fake_tools.h"
 #include "tests/app/gui/gui_window_fixture.h"
 #include "tests/support/test_support.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "compiler/json_reader.h"
+#include "base/json_reader.h"
 #include "compiler/project_data.h"
 #include "tests/support/test_support.h"
 

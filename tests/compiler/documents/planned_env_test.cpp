@@ -7,9 +7,9 @@
 #include <functional>
 #include <map>
 
+#include "base/text.h"
+#include "base/text_file.h"
 #include "compiler/documents.h"
-#include "compiler/text.h"
-#include "compiler/text_file.h"
 #include "tests/support/test_support.h"
 #include "tests/support/throws.h"
 

@@ -4,9 +4,9 @@
 #include <functional>
 #include <set>
 
+#include "base/text.h"
+#include "base/text_file.h"
 #include "compiler/documents.h"
-#include "compiler/text.h"
-#include "compiler/text_file.h"
 #include "tests/support/test_support.h"
 
 namespace zpx::testing {

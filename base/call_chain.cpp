@@ -1,4 +1,4 @@
-#include "compiler/call_chain.h"
+#include "base/call_chain.h"
 
 #include <sstream>
 

@@ -1,11 +1,11 @@
-#include "compiler/text_file.h"
+#include "base/text_file.h"
 
 #include <fstream>
 #include <sstream>
 #include <system_error>
 
-#include "compiler/error.h"
-#include "compiler/text.h"
+#include "base/error.h"
+#include "base/text.h"
 
 namespace zpx {
 

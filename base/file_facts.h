@@ -1,6 +1,6 @@
 // What replacing a file in place needs to know of it and to give its successor: its
 // permissions and owner, whether this process may write it, and new files made like it. The
-// platform parts are in platform_posix.cpp and platform_win.cpp.
+// platform parts are in file_facts_posix.cpp and file_facts_win.cpp.
 #pragma once
 
 #include <filesystem>

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "compiler/json.h"
+#include "base/json.h"
 
 namespace zpx {
 

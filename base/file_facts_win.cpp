@@ -3,14 +3,11 @@
 #include <fstream>
 #include <system_error>
 
-#include "compiler/file_facts.h"
-#include "compiler/text_file.h"
+#include "base/file_facts.h"
 
 namespace zpx {
 
 namespace fs = std::filesystem;
-
-std::string_view platform_line_end() { return "\r\n"; }
 
 // Windows keeps no owner or group bits the program could pass on; the read-only attribute shows
 // as the missing write permissions.

@@ -1,4 +1,4 @@
-#include "compiler/json_reader.h"
+#include "base/json_reader.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "compiler/error.h"
-#include "compiler/text.h"
+#include "base/error.h"
+#include "base/text.h"
 
 namespace zpx {
 namespace {

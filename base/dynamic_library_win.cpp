@@ -1,7 +1,7 @@
 #include <windows.h>
 
-#include "compiler/dynamic_library.h"
-#include "compiler/error.h"
+#include "base/dynamic_library.h"
+#include "base/error.h"
 
 namespace zpx {
 namespace {

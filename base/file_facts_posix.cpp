@@ -5,8 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "compiler/file_facts.h"
-#include "compiler/text_file.h"
+#include "base/file_facts.h"
 
 namespace zpx {
 namespace {
@@ -16,8 +15,6 @@ std::string with_reason(const char* what, int error) {
 }
 
 }  // namespace
-
-std::string_view platform_line_end() { return "\n"; }
 
 std::optional<FileOwnership> ownership_of(const std::filesystem::path& path) {
   struct stat facts {};

@@ -1,4 +1,4 @@
-#include "compiler/json_reader.h"
+#include "base/json_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "compiler/error.h"
+#include "base/error.h"
 #include "tests/support/decimal_comma_locale.h"
 #include "tests/support/throws.h"
 

@@ -1,4 +1,4 @@
-#include "compiler/value.h"
+#include "base/value.h"
 
 namespace zpx {
 

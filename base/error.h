@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "compiler/call_chain.h"
+#include "base/call_chain.h"
 
 namespace zpx {
 

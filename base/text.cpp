@@ -1,4 +1,4 @@
-#include "compiler/text.h"
+#include "base/text.h"
 
 #include <array>
 
