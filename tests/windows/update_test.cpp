@@ -25,6 +25,7 @@ namespace fs = std::filesystem;
 namespace desktop = zpx::testing::desktop;
 using namespace std::chrono_literals;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using zpx::testing::read_file;
 using zpx::testing::TempDir;
 using zpx::testing::write_file;
@@ -140,10 +141,13 @@ std::string utf8(const fs::path& path) {
 // the extraction, the update script (ping, the copy, the start) and the new program's window.
 // Wine's robocopy is a stub that copies nothing and ends with 16: in one row the script's xcopy
 // that follows a failed robocopy does the copy, in the other a working copy tool stands in for
-// robocopy, found first on PATH as the script's cmd looks for it.
+// robocopy, found first on PATH as the script's cmd looks for it. In that row the manifest is
+// one release's of both packages: its top level names the Linux ZIP, its "windows" object the
+// Windows ZIP, which alone the program may take.
 struct SwapRow {
   const char* name;
   bool robocopy_stand_in;
+  bool both_packages;
 };
 
 void PrintTo(const SwapRow& row, std::ostream* out) { *out << row.name; }
@@ -158,13 +162,24 @@ TEST_P(SelfUpdateTest, TheBannersUpdateReplacesTheFolderAndStartsTheNewProgram) 
   testing::copy_tree(kPackage, folder);
   fs::create_directories(temp / "tools");
   if (GetParam().robocopy_stand_in) fs::copy_file(kCopyTool, temp / "tools" / "robocopy.exe");
-  serve(
-      "dl/version.json",
-      R"({"version":"0.9.1","notes":"새 기능","url":"https://updates.zpx.invalid/dl/ZPX-env.zip",)"
-      R"("sha256":")" +
-          sha256_of(kNewPackage) + "\"}",
-      "application/json");
-  serve("dl/ZPX-env.zip", read_file(kNewPackage), "application/zip");
+  const std::string windows_package = R"("url":"https://updates.zpx.invalid/dl/ZPX-env)" +
+                                      std::string(GetParam().both_packages ? "-windows" : "") +
+                                      R"(.zip","sha256":")" + sha256_of(kNewPackage) + "\"";
+  if (GetParam().both_packages) {
+    write_file(temp / "linux.zip", "PK the Linux package");
+    serve(
+        "dl/version.json",
+        R"({"version":"0.9.1","notes":"새 기능","url":"https://updates.zpx.invalid/dl/ZPX-env.zip",)"
+        R"("sha256":")" +
+            sha256_of(temp / "linux.zip") + R"(","windows":{)" + windows_package + "}}",
+        "application/json");
+    serve("dl/ZPX-env.zip", read_file(temp / "linux.zip"), "application/zip");
+    serve("dl/ZPX-env-windows.zip", read_file(kNewPackage), "application/zip");
+  } else {
+    serve("dl/version.json", R"({"version":"0.9.1","notes":"새 기능",)" + windows_package + "}",
+          "application/json");
+    serve("dl/ZPX-env.zip", read_file(kNewPackage), "application/zip");
+  }
 
   const std::map<std::string, std::optional<std::string>> env = {
       {"LANG", "ko_KR.UTF-8"},
@@ -195,7 +210,12 @@ TEST_P(SelfUpdateTest, TheBannersUpdateReplacesTheFolderAndStartsTheNewProgram) 
               static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(
                                          std::chrono::steady_clock::now() - clicked)
                                          .count()));
-  EXPECT_THAT(requests(), HasSubstr("GET /dl/ZPX-env.zip HTTP/1.1\r\n"));
+  if (GetParam().both_packages) {
+    EXPECT_THAT(requests(), HasSubstr("GET /dl/ZPX-env-windows.zip HTTP/1.1\r\n"));
+    EXPECT_THAT(requests(), Not(HasSubstr("GET /dl/ZPX-env.zip HTTP/1.1\r\n")));
+  } else {
+    EXPECT_THAT(requests(), HasSubstr("GET /dl/ZPX-env.zip HTTP/1.1\r\n"));
+  }
   // The update's own folder in the temporary folder, of a name the program picked.
   fs::path work;
   for (const auto& entry : fs::directory_iterator(temp.path())) {
@@ -230,8 +250,8 @@ TEST_P(SelfUpdateTest, TheBannersUpdateReplacesTheFolderAndStartsTheNewProgram) 
 }
 
 INSTANTIATE_TEST_SUITE_P(CopyTools, SelfUpdateTest,
-                         ::testing::Values(SwapRow{"wine_robocopy_then_xcopy", false},
-                                           SwapRow{"robocopy_stand_in", true}),
+                         ::testing::Values(SwapRow{"wine_robocopy_then_xcopy", false, false},
+                                           SwapRow{"robocopy_stand_in", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
