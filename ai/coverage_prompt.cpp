@@ -5,7 +5,7 @@
 #include "base/text.h"
 #include "base/value.h"
 #include "compiler/display_names.h"
-#include "compiler/documents.h"
+#include "compiler/language.h"
 
 namespace zpx::ai {
 namespace {

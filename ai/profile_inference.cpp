@@ -5,7 +5,7 @@
 #include "ai/tool_runner.h"
 #include "base/text.h"
 #include "base/value.h"
-#include "compiler/documents.h"
+#include "compiler/language.h"
 
 namespace zpx::ai {
 namespace {

@@ -14,7 +14,7 @@
 #include "app/qt_module.h"
 #include "base/call_chain.h"
 #include "base/error.h"
-#include "update/path_text.h"
+#include "base/text_file.h"
 
 namespace zpx::app {
 namespace {
@@ -58,7 +58,7 @@ std::filesystem::path log_and_tell(const std::string& report, const std::string&
   const std::filesystem::path log = crash_log_path();
   const bool written = write_crash_log(log, report);
   err << "zpx-env: " << one_line(line);
-  if (written) err << " (log: " << update::path_text(log) << ")";
+  if (written) err << " (log: " << zpx::path_text(log) << ")";
   err << "\n" << std::flush;
   return log;
 }
@@ -100,11 +100,11 @@ bool write_crash_log(const std::filesystem::path& path, const std::string& repor
 }
 
 std::string crash_dialog_text(const std::filesystem::path& log, const std::string& report) {
-  return "로그: " + update::path_text(log) + "\n\n" +
+  return "로그: " + zpx::path_text(log) + "\n\n" +
          report.substr(tail_start(report, CRASH_DIALOG_TAIL));
 }
 
-int run_window(std::ostream& err) {
+int run_window(const compiler::DataSource& data, std::ostream& err) {
   const QtModuleApi* api = nullptr;
   try {
     api = &qt_module();
@@ -114,7 +114,7 @@ int run_window(std::ostream& err) {
     return 1;
   }
   try {
-    api->run_gui(GuiStartHooks{display_unreachable, _default_lang});
+    api->run_gui(GuiStartHooks{display_unreachable, _default_lang, data});
     return 0;
   } catch (const DisplayUnavailable& e) {
     log_and_tell(crash_report(std::current_exception()), e.what(), err);

@@ -7,6 +7,8 @@
 #include <iosfwd>
 #include <string>
 
+#include "compiler/compile_env.h"
+
 namespace zpx::app {
 
 inline constexpr const char* CRASH_LOG_NAME = "zpx-env-error.log";
@@ -25,9 +27,9 @@ bool write_crash_log(const std::filesystem::path& path, const std::string& repor
 // "로그: {path}", an empty line, and the report's last 800 characters.
 std::string crash_dialog_text(const std::filesystem::path& log, const std::string& report);
 
-// Opens the window through the Qt module. A start failure is logged, told in one line on
+// Opens the window on `data` through the Qt module. A start failure is logged, told in one line on
 // `err`, and shown in the crash dialog; returns 0 then as after a normal close, and 1 when no
 // dialog could be shown (no display, no module), since nobody would have seen the failure.
-int run_window(std::ostream& err);
+int run_window(const compiler::DataSource& data, std::ostream& err);
 
 }  // namespace zpx::app

@@ -10,7 +10,8 @@
 
 namespace zpx::app {
 
-int main(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
+int main(const std::vector<std::string>& argv, const compiler::DataSource& data, std::ostream& out,
+         std::ostream& err) {
   const ParseOutcome parsed = parse_options(argv, _default_lang());
   switch (parsed.kind) {
     case ParseOutcome::Kind::help:
@@ -39,12 +40,12 @@ int main(const std::vector<std::string>& argv, std::ostream& out, std::ostream& 
   }
   if (!options.headless) {
     if (auto missing = missing_qt_module("the window")) return said(*missing);
-    return run_window(err);
+    return run_window(data, err);
   }
   if (options.describe && !options.describe->empty()) {
     if (auto missing = missing_qt_module("--describe")) return said(*missing);
   }
-  return run_headless(options, out, err);
+  return run_headless(options, data, out, err);
 }
 
 }  // namespace zpx::app

@@ -9,9 +9,11 @@
 #include "base/text.h"
 #include "base/text_file.h"
 #include "base/value.h"
-#include "compiler/documents.h"
+#include "compiler/compile_env.h"
+#include "compiler/coverage_lines.h"
 #include "compiler/line_diff.h"
 #include "compiler/roles.h"
+#include "compiler/write_env.h"
 
 namespace zpx::app {
 namespace {
@@ -61,8 +63,9 @@ constexpr std::string_view CURRENT_SIDE = "current/";
 constexpr std::string_view NEW_SIDE = "new/";
 
 // Edits in the target that cannot be kept are told where errors go, the run going on.
-compiler::KeptEditsSource noting_on(std::ostream& err) {
-  return {{}, [&err](const compiler::EditNote& note) { err << "zpx-env: " << note.en << "\n"; }};
+compiler::KeptEditsSource noting_on(const compiler::DataSource& data, std::ostream& err) {
+  return {data.base,
+          [&err](const compiler::EditNote& note) { err << "zpx-env: " << note.en << "\n"; }};
 }
 
 void print_diff_line(const compiler::DiffLine& line, const DiffLook& look, std::ostream& out) {
@@ -80,10 +83,10 @@ void print_diff_line(const compiler::DiffLine& line, const DiffLook& look, std::
 
 // --show-diff prints each change and a line per document; --verify alone the names of those
 // that would change. Nothing is written either way.
-int compare(const Options& options, const CompileResult& result, std::ostream& out,
-            std::ostream& err, const DiffLook& look) {
+int compare(const Options& options, const compiler::DataSource& data, const CompileResult& result,
+            std::ostream& out, std::ostream& err, const DiffLook& look) {
   const std::vector<compiler::PlannedDocument> planned =
-      compiler::planned_env(utf8_path(*options.target), result, noting_on(err));
+      compiler::planned_env(utf8_path(*options.target), result, noting_on(data, err));
   bool stale = false;
   std::vector<std::string> counts;
   for (const compiler::PlannedDocument& document : planned) {
@@ -115,16 +118,17 @@ void print_written(const std::vector<std::string>& files, const std::string& tar
 
 }  // namespace
 
-int run_headless(const Options& options, std::ostream& out, std::ostream& err) {
+int run_headless(const Options& options, const compiler::DataSource& data, std::ostream& out,
+                 std::ostream& err) {
   const char* no_colour = std::getenv("NO_COLOR");
   DiffLook look;
   look.colour = stdout_shows_colour() && (no_colour == nullptr || *no_colour == '\0');
   look.visible_controls = stdout_is_terminal();
-  return run_headless(options, out, err, look);
+  return run_headless(options, data, out, err, look);
 }
 
-int run_headless(const Options& options, std::ostream& out, std::ostream& err,
-                 const DiffLook& look) {
+int run_headless(const Options& options, const compiler::DataSource& data, std::ostream& out,
+                 std::ostream& err, const DiffLook& look) {
   // --verify tells "could not check" from "out of date", as diff and cmp do.
   const int failed = options.verify ? 2 : 1;
   try {
@@ -149,7 +153,7 @@ int run_headless(const Options& options, std::ostream& out, std::ostream& err,
         name = controls_replaced(display_text(*inferred_name));
       }
       if (!options.no_coverage) {
-        const std::vector<compiler::RoleEntry> roles = compiler::roles_of(profile);
+        const std::vector<compiler::RoleEntry> roles = compiler::roles_of(data.base, profile);
         const json emphasis =
             member_set(*inferred, "emphasis") ? (*inferred)["emphasis"] : json::array();
         coverage = qt.coverage_check(emphasis, roles, show_waiting);
@@ -159,13 +163,13 @@ int run_headless(const Options& options, std::ostream& out, std::ostream& err,
         options.for_agents ? compiler::agents_from(*options.for_agents).agents
                            : std::vector<compiler::Agent>{};
     const CompileResult result =
-        compiler::compile_env(profile, name, std::nullopt, coverage, options.lang, agents);
-    if (options.show_diff || options.verify) return compare(options, result, out, err, look);
+        compiler::compile_env(data, profile, name, std::nullopt, coverage, options.lang, agents);
+    if (options.show_diff || options.verify) return compare(options, data, result, out, err, look);
     print_summary(result, out);
     print_coverage(result.coverage, out);
     if (options.target && !options.target->empty()) {
       const std::vector<std::string> files =
-          compiler::write_env(utf8_path(*options.target), result, noting_on(err));
+          compiler::write_env(utf8_path(*options.target), result, noting_on(data, err));
       print_written(files, *options.target, out);
     }
     out.flush();

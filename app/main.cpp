@@ -68,8 +68,10 @@ int main(int argc, char** argv) {
   zpx::app::use_utf8_console();
   CheckedOutput output;
   std::streambuf* const previous = std::cout.rdbuf(&output);
-  const int status = with_output_checked(
-      zpx::app::main(zpx::app::command_line_arguments(argc, argv), std::cout, std::cerr), output);
+  const int status =
+      with_output_checked(zpx::app::main(zpx::app::command_line_arguments(argc, argv),
+                                         zpx::app::program_data(), std::cout, std::cerr),
+                          output);
   std::cout.rdbuf(previous);
   return status;
 }

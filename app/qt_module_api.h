@@ -8,11 +8,12 @@
 
 #include "base/error.h"
 #include "base/json.h"
+#include "compiler/compile_env.h"
 #include "compiler/types.h"
 
 namespace zpx::app {
 
-inline constexpr int QT_MODULE_API_VERSION = 2;
+inline constexpr int QT_MODULE_API_VERSION = 3;
 
 // The window cannot start because there is no display to show it on (so no dialog either).
 class DisplayUnavailable : public Error {
@@ -28,6 +29,8 @@ struct GuiStartHooks {
   void (*display_unreachable)(const std::string& message);
   // The default language ("ko" or "en"), for the UI language and the first output language.
   std::string (*default_lang)();
+  // What the window compiles from and writes with: the executable's copy of the data.
+  const compiler::DataSource& data;
 };
 
 struct QtModuleApi {

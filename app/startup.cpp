@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "compiler/overlay.h"
 #include "compiler/resource_base.h"
 #include "compiler/yaml_module.h"
 
@@ -17,6 +18,10 @@ bool start_up(std::ostream& err) {
     err << "zpx-env: cannot load the YAML module: " << e.what() << "\n";
     return false;
   }
+}
+
+compiler::DataSource program_data() {
+  return {compiler::resource_base().dir, compiler::english_overlay()};
 }
 
 }  // namespace zpx::app

@@ -74,6 +74,11 @@ std::filesystem::path utf8_path(std::string_view text) {
   return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }
 
+std::string path_text(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
 std::string to_platform_line_ends(std::string_view text) {
   const std::string_view end = platform_line_end();
   if (end == "\n") return std::string(text);

@@ -30,6 +30,10 @@ std::string to_platform_line_ends(std::string_view text);
 // A path from UTF-8 text, whatever the platform's narrow encoding is.
 std::filesystem::path utf8_path(std::string_view text);
 
+// A path as UTF-8 text, the same on every system: path::string() is in the ANSI code page on
+// Windows and fails on a name it cannot represent.
+std::string path_text(const std::filesystem::path& path);
+
 // The platform's line end: "\r\n" on Windows, "\n" elsewhere.
 std::string_view platform_line_end();
 

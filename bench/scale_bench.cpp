@@ -14,7 +14,7 @@
 #include "ai/coverage_merge.h"
 #include "ai/last_json.h"
 #include "base/text_file.h"
-#include "compiler/documents.h"
+#include "compiler/compile_env.h"
 #include "compiler/overlay.h"
 #include "compiler/project_data.h"
 #include "compiler/yaml_module.h"
@@ -92,7 +92,7 @@ void BM_Compile(benchmark::State& state) {
       state.range(0) == 1 ? kSource : scaled_data(static_cast<int>(state.range(0)));
   EnglishOverlay overlay(base / OVERLAY_FILE);
   timed(state, "compile (x data)", [&] {
-    return compile_env(DataSource{base, &overlay}, Profile{"game", true, true, true, true}, "Bench",
+    return compile_env(DataSource{base, overlay}, Profile{"game", true, true, true, true}, "Bench",
                        std::nullopt, json::array(), "en");
   });
 }

@@ -26,6 +26,8 @@
 #include "app/gui/text_area.h"
 #include "app/gui/update_banner.h"
 #include "base/error.h"
+#include "compiler/compile_env.h"
+#include "compiler/overlay.h"
 #include "compiler/resource_base.h"
 #include "compiler/yaml_module.h"
 
@@ -102,7 +104,8 @@ int main(int argc, char** argv) {
     downloaded = true;
     throw zpx::Error("stopped before the swap");
   };
-  zpx::gui::MainWindow w("ko", "ko", dialogs, updates);
+  const zpx::compiler::DataSource data{ZPX_SOURCE_DIR, zpx::compiler::english_overlay()};
+  zpx::gui::MainWindow w("ko", "ko", dialogs, data, updates);
   w.show();
   for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
 

@@ -1,5 +1,8 @@
+#include "compiler/atom_text.h"
+
+#include "base/error.h"
 #include "base/value.h"
-#include "compiler/documents.h"
+#include "compiler/language.h"
 #include "compiler/project_data.h"
 
 namespace zpx::compiler {
@@ -30,12 +33,6 @@ json _atom(const json& r, std::string_view field, std::string_view lang, const j
     if (value != nullptr && !value->is_null()) return *value;
   }
   return own_field(r, field);
-}
-
-json _atom(const json& r, std::string_view field, std::string_view lang) {
-  // Korean must never read the overlay file.
-  if (!is_english(lang)) return own_field(r, field);
-  return _atom(r, field, lang, _rules_i18n());
 }
 
 }  // namespace zpx::compiler

@@ -1,10 +1,15 @@
+#include "compiler/compile_env.h"
+
 #include "base/value.h"
 #include "compiler/agents/agent_documents.h"
-#include "compiler/documents.h"
+#include "compiler/document_names.h"
+#include "compiler/language.h"
 #include "compiler/project_data.h"
-#include "compiler/resource_base.h"
 #include "compiler/roles.h"
 #include "compiler/rules.h"
+#include "compiler/rules_document.h"
+#include "compiler/settings_document.h"
+#include "compiler/setup_document.h"
 
 namespace zpx::compiler {
 namespace {
@@ -13,7 +18,7 @@ namespace {
 const json& overlay_for(const DataSource& source, std::string_view lang) {
   static const json none = json::object();
   if (!is_english(lang)) return none;
-  return source.overlay != nullptr ? source.overlay->rules() : _rules_i18n();
+  return source.overlay.rules();
 }
 
 }  // namespace
@@ -33,8 +38,7 @@ CompileResult compile_env(const DataSource& source, const Profile& profile, std:
                                                  lang, overlay_for(source, lang))},
       {std::string(SETTINGS_JSON), compile_settings(data.atoms, profile.platform, profile)},
       {std::string(SETUP_MD),
-       build_setup_md(result.roles, name, profile.platform, result.coverage, lang,
-                      source.overlay != nullptr ? *source.overlay : english_overlay())},
+       build_setup_md(result.roles, name, profile.platform, result.coverage, lang, source.overlay)},
   };
   result.rule_count = selected.size();
   if (!agents.empty()) {
@@ -47,13 +51,6 @@ CompileResult compile_env(const DataSource& source, const Profile& profile, std:
     result.agent_files = std::move(output.files);
   }
   return result;
-}
-
-CompileResult compile_env(const Profile& profile, std::string_view name,
-                          const std::optional<std::string>& preset, const json& coverage,
-                          std::string_view lang, const std::vector<Agent>& agents) {
-  return compile_env(DataSource{resource_base().dir, nullptr}, profile, name, preset, coverage,
-                     lang, agents);
 }
 
 }  // namespace zpx::compiler

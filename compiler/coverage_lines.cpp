@@ -1,6 +1,9 @@
+#include "compiler/coverage_lines.h"
+
 #include "base/text.h"
 #include "base/value.h"
-#include "compiler/documents.h"
+#include "compiler/labels.h"
+#include "compiler/language.h"
 
 namespace zpx::compiler {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "base/error.h"
 #include "base/value.h"
-#include "compiler/documents.h"
+#include "compiler/language.h"
 #include "compiler/project_data.h"
 
 namespace zpx::compiler {
@@ -36,23 +36,12 @@ std::string role_name(const RoleEntry& role, std::string_view lang, const Englis
   return display_text(role.name);
 }
 
-std::string role_name(const RoleEntry& role, std::string_view lang) {
-  // Korean must never read the overlay file, nor even ask where it lies.
-  if (!may_have_english_name(role.id, lang)) return display_text(role.name);
-  return role_name(role, lang, english_overlay());
-}
-
 std::string skill_name(const SkillEntry& skill, std::string_view lang,
                        const EnglishOverlay& overlay) {
   if (may_have_english_name(skill.id, lang)) {
     if (const std::string* name = english_name(overlay.skills(), skill.id, "skills")) return *name;
   }
   return display_text(skill.name);
-}
-
-std::string skill_name(const SkillEntry& skill, std::string_view lang) {
-  if (!may_have_english_name(skill.id, lang)) return display_text(skill.name);
-  return skill_name(skill, lang, english_overlay());
 }
 
 }  // namespace zpx::compiler

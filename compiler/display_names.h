@@ -15,15 +15,9 @@ namespace zpx::compiler {
 // overlay. Fails with zpx::Error when an English lookup meets a `roles` that is no mapping.
 std::string role_name(const RoleEntry& role, std::string_view lang, const EnglishOverlay& overlay);
 
-// The same with the program's overlay (english_overlay).
-std::string role_name(const RoleEntry& role, std::string_view lang);
-
 // The skill's name in `lang`, looked up by the skill's id in the overlay's `skills`, as
 // role_name does.
 std::string skill_name(const SkillEntry& skill, std::string_view lang,
                        const EnglishOverlay& overlay);
-
-// The same with the program's overlay (english_overlay).
-std::string skill_name(const SkillEntry& skill, std::string_view lang);
 
 }  // namespace zpx::compiler

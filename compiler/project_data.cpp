@@ -7,7 +7,6 @@
 #include "base/json_reader.h"
 #include "base/text_file.h"
 #include "base/value.h"
-#include "compiler/resource_base.h"
 #include "compiler/traits.h"
 #include "compiler/yaml_module.h"
 
@@ -109,7 +108,5 @@ ProjectData _load(const std::filesystem::path& base) {
   data.ecosystem = load_registry(base);
   return data;
 }
-
-ProjectData _load() { return _load(resource_base().dir); }
 
 }  // namespace zpx::compiler

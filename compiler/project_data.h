@@ -17,7 +17,4 @@ inline constexpr const char* OVERLAY_FILE = "config/rules_i18n.yaml";
 // zpx::Error naming the file and what is wrong in it; an absent registry is no failure.
 ProjectData _load(const std::filesystem::path& base);
 
-// The same under the program's resource base.
-ProjectData _load();
-
 }  // namespace zpx::compiler

@@ -115,8 +115,8 @@ std::vector<RoleEntry> roles_for(const json& bp, const EcosystemMap& eco, const 
   return entries;
 }
 
-std::vector<RoleEntry> roles_of(const Profile& profile) {
-  const ProjectData data = _load();
+std::vector<RoleEntry> roles_of(const std::filesystem::path& base, const Profile& profile) {
+  const ProjectData data = _load(base);
   return roles_for(data.blueprint, data.ecosystem, profile);
 }
 

@@ -55,7 +55,7 @@ extern const std::array<CrossRule, 9> CROSS_RULES;
 // Fails with zpx::Error when the blueprint has a wrong kind of value where it is read.
 std::vector<RoleEntry> roles_for(const json& bp, const EcosystemMap& eco, const Profile& profile);
 
-// roles_for on freshly loaded data under the resource base; fails as _load does.
-std::vector<RoleEntry> roles_of(const Profile& profile);
+// roles_for on freshly loaded data under `base`; fails as _load does.
+std::vector<RoleEntry> roles_of(const std::filesystem::path& base, const Profile& profile);
 
 }  // namespace zpx::compiler

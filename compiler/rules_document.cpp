@@ -1,8 +1,12 @@
+#include "compiler/rules_document.h"
+
 #include <algorithm>
 
 #include "base/text.h"
 #include "base/value.h"
-#include "compiler/documents.h"
+#include "compiler/atom_text.h"
+#include "compiler/labels.h"
+#include "compiler/language.h"
 #include "compiler/rule_list.h"
 #include "compiler/template_text.h"
 
@@ -128,11 +132,6 @@ std::string join_lines(const Lines& lines) {
   return text;
 }
 
-const json& no_overlay() {
-  static const json empty = json::object();
-  return empty;
-}
-
 }  // namespace
 
 std::vector<RuleGroup> rule_groups(const std::vector<json>& selected, std::string_view lang,
@@ -183,14 +182,6 @@ std::string compile_claude_md(const std::vector<json>& selected, std::string_vie
     lines.emplace_back();
   }
   return finished_markdown(lines);
-}
-
-std::string compile_claude_md(const std::vector<json>& selected, std::string_view name,
-                              std::string_view engine, std::string_view ptype,
-                              std::string_view lang) {
-  // Korean must never read the overlay file.
-  const json& overlay = is_english(lang) ? _rules_i18n() : no_overlay();
-  return compile_claude_md(selected, name, engine, ptype, lang, overlay);
 }
 
 }  // namespace zpx::compiler

@@ -1,5 +1,6 @@
+#include "compiler/settings_document.h"
+
 #include "base/value.h"
-#include "compiler/documents.h"
 #include "compiler/traits.h"
 
 namespace zpx::compiler {

@@ -1,8 +1,12 @@
+#include "compiler/setup_document.h"
+
 #include <algorithm>
 
 #include "base/value.h"
+#include "compiler/coverage_lines.h"
 #include "compiler/display_names.h"
-#include "compiler/documents.h"
+#include "compiler/labels.h"
+#include "compiler/language.h"
 #include "compiler/template_text.h"
 
 namespace zpx::compiler {
@@ -202,11 +206,6 @@ std::string build_setup_md(const std::vector<RoleEntry>& roles, std::string_view
                            std::string_view platform, const json& coverage, std::string_view lang,
                            const EnglishOverlay& overlay) {
   return setup_md(roles, name, platform, coverage, Names{lang, overlay});
-}
-
-std::string build_setup_md(const std::vector<RoleEntry>& roles, std::string_view name,
-                           std::string_view platform, const json& coverage, std::string_view lang) {
-  return setup_md(roles, name, platform, coverage, Names{lang, english_overlay()});
 }
 
 }  // namespace zpx::compiler

@@ -1,19 +1,20 @@
+#include "compiler/write_env.h"
+
 #include <algorithm>
 #include <atomic>
-#include <iostream>
 #include <iterator>
 #include <random>
 #include <system_error>
 
+#include "base/error.h"
 #include "base/file_facts.h"
 #include "base/text.h"
 #include "base/text_file.h"
 #include "compiler/agents/agent_documents.h"
 #include "compiler/agents/agents_md.h"
 #include "compiler/agents/cursor_rules.h"
-#include "compiler/documents.h"
+#include "compiler/document_names.h"
 #include "compiler/kept_edits.h"
-#include "compiler/resource_base.h"
 
 namespace zpx::compiler {
 namespace {
@@ -26,21 +27,15 @@ constexpr std::string_view BACKUP_SUFFIX = ".bak";
 // document of ours and is not read into memory.
 constexpr std::uintmax_t MAX_DOCUMENT_BYTES = std::uintmax_t{16} << 20;
 
-// Paths in messages as UTF-8 on every platform.
-std::string shown(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
 // The relative name's forward slashes separate folders on every platform.
 fs::path join_relative(const fs::path& target, std::string_view relative) {
   fs::path path = target;
   std::size_t start = 0;
   for (std::size_t end; (end = relative.find('/', start)) != std::string_view::npos;
        start = end + 1) {
-    path /= fs::path(std::u8string(relative.begin() + start, relative.begin() + end));
+    path /= utf8_path(relative.substr(start, end - start));
   }
-  path /= fs::path(std::u8string(relative.begin() + start, relative.end()));
+  path /= utf8_path(relative.substr(start));
   return path;
 }
 
@@ -58,8 +53,8 @@ void create_parent(const fs::path& path, std::vector<fs::path>& made) {
   made.insert(made.end(), missing.rbegin(), missing.rend());
   if (!ec && !fs::is_directory(parent, ec)) ec = std::make_error_code(std::errc::not_a_directory);
   if (ec) {
-    throw Error(shown(path) + ": cannot create its folder " + shown(parent) + " (" + ec.message() +
-                ")");
+    throw Error(path_text(path) + ": cannot create its folder " + path_text(parent) + " (" +
+                ec.message() + ")");
   }
 }
 
@@ -82,14 +77,14 @@ fs::path stage_file(const fs::path& path, std::string_view bytes,
   if (failure.empty()) return temporary;
   std::error_code ignored;
   fs::remove(temporary, ignored);
-  throw Error(shown(path) + ": cannot be written (" + failure + ")");
+  throw Error(path_text(path) + ": cannot be written (" + failure + ")");
 }
 
 bool exists_at(const fs::path& path) {
   std::error_code ec;
   const fs::file_status status = fs::status(path, ec);
   if (ec && ec != std::errc::no_such_file_or_directory) {
-    throw Error(shown(path) + ": cannot be examined (" + ec.message() + ")");
+    throw Error(path_text(path) + ": cannot be examined (" + ec.message() + ")");
   }
   return fs::exists(status);
 }
@@ -124,7 +119,7 @@ void refuse_links_out(const fs::path& target, std::string_view relative) {
        slash = relative.find('/', slash + 1)) {
     const fs::path folder = join_relative(target, relative.substr(0, slash));
     if (fs::is_symlink(fs::symlink_status(folder, ec))) {
-      throw Error(shown(folder) +
+      throw Error(path_text(folder) +
                   ": is a link; the documents are written only inside the target folder, so "
                   "nothing was written");
     }
@@ -133,7 +128,7 @@ void refuse_links_out(const fs::path& target, std::string_view relative) {
   if (!fs::is_symlink(fs::symlink_status(path, ec))) return;
   const fs::path end = link_end(path);
   if (!lies_inside(end, inside)) {
-    throw Error(shown(path) + ": is a link to " + shown(end) +
+    throw Error(path_text(path) + ": is a link to " + path_text(end) +
                 ", outside the target folder; nothing was written");
   }
 }
@@ -143,10 +138,10 @@ void refuse_links_out(const fs::path& target, std::string_view relative) {
 void refuse_special(const fs::path& path) {
   std::error_code ec;
   const fs::file_status status = fs::status(path, ec);
-  if (fs::is_directory(status)) throw Error(shown(path) + ": is a folder, not a file");
+  if (fs::is_directory(status)) throw Error(path_text(path) + ": is a folder, not a file");
   if (!fs::is_regular_file(status)) {
     const bool link = fs::is_symlink(fs::symlink_status(path, ec));
-    throw Error(shown(path) + ": is " + (link ? "a link to " : "") +
+    throw Error(path_text(path) + ": is " + (link ? "a link to " : "") +
                 std::string(file_kind(status.type())) +
                 ", not a regular file; it is neither backed up nor replaced");
   }
@@ -170,8 +165,8 @@ void refuse_blocked_folder(const fs::path& path) {
   }
   if (folder.empty()) folder = ".";
   if (!fs::is_directory(fs::status(folder, ec))) {
-    throw Error(shown(path) + ": cannot create its folder " + shown(path.parent_path()) + " (" +
-                shown(folder) + " is no folder)");
+    throw Error(path_text(path) + ": cannot create its folder " + path_text(path.parent_path()) +
+                " (" + path_text(folder) + " is no folder)");
   }
 }
 
@@ -180,18 +175,19 @@ void refuse_blocked_backup(const fs::path& path) {
   std::error_code ec;
   const fs::path backup = backup_of(path);
   if (fs::is_directory(fs::symlink_status(backup, ec))) {
-    throw Error(shown(backup) + ": is a folder, so " + shown(path.filename()) +
+    throw Error(path_text(backup) + ": is a folder, so " + path_text(path.filename()) +
                 " cannot be backed up");
   }
 }
 
-// The text each document takes with the user's edits in its current one kept, for one call of
-// writing or planning. The catalogue of permission atoms is read only when an existing settings
-// file holds deny entries the new one lacks, and then once, so that a target holding only what
-// the program wrote costs no more than before.
-class KeptEdits {
+// Keeps the user's edits for one call of writing or planning: the text each document takes
+// with what kept_settings and kept_notes keep of its current one, and the notes on them. The
+// catalogue of permission atoms is read only when an existing settings file holds deny entries
+// the new one lacks, and then once, so that a target holding only what the program wrote costs
+// no more than before.
+class EditKeeper {
  public:
-  explicit KeptEdits(const KeptEditsSource& source) : source_(source) {}
+  explicit EditKeeper(const KeptEditsSource& source) : source_(source) {}
 
   std::string text_of(const fs::path& path, std::string_view relative, const std::string& text,
                       const std::optional<std::string>& current, bool writing,
@@ -216,8 +212,8 @@ class KeptEdits {
                "바이트로, Codex가 기본으로 읽는 32 KiB(project_doc_max_bytes)를 넘는다. 나머지는 "
                "Codex가 잘라낸다"});
     }
-    const std::string at = shown(path) + ": ";
-    const std::string backup = shown(backup_of(path).filename());
+    const std::string at = path_text(path) + ": ";
+    const std::string backup = path_text(backup_of(path).filename());
     for (const EditNote& note : kept.notes) {
       EditNote told{at + note.en, at + note.ko};
       if (writing) {
@@ -231,9 +227,7 @@ class KeptEdits {
 
  private:
   bool shipped(const json& entry) {
-    if (!denies_) {
-      denies_ = shipped_denies(source_.base.empty() ? resource_base().dir : source_.base);
-    }
+    if (!denies_) denies_ = shipped_denies(source_.base);
     return std::find(denies_->begin(), denies_->end(), entry) != denies_->end();
   }
 
@@ -280,7 +274,7 @@ Plan plan_of(const fs::path& target, const CompileResult& result, const KeptEdit
              bool writing) {
   const auto documents = documents_of(result);
   for (const auto* entry : documents) refuse_links_out(target, entry->first);
-  KeptEdits kept(source);
+  EditKeeper keeper(source);
   Plan plan;
   for (const auto* entry : documents) {
     const auto& [relative, text] = *entry;
@@ -295,23 +289,23 @@ Plan plan_of(const fs::path& target, const CompileResult& result, const KeptEdit
         // Replacing needs only the folder's permission, so a file the user made read-only
         // would come back writable; it is refused as writing it in place would be.
         if (const std::optional<std::string> refusal = write_refusal(path)) {
-          throw Error(shown(path) + ": cannot be written (" + *refusal + ")");
+          throw Error(path_text(path) + ": cannot be written (" + *refusal + ")");
         }
         refuse_blocked_backup(path);
         step.previous = ownership_of(path);
       }
-      step.bytes = read_text_bytes(path, shown(path), MAX_DOCUMENT_BYTES);
+      step.bytes = read_text_bytes(path, path_text(path), MAX_DOCUMENT_BYTES);
       current = normalize_line_ends(*step.bytes);
       // Only a backup needs the bytes themselves.
       if (!writing) step.bytes.reset();
     }
-    std::string new_text = kept.text_of(path, relative, text, current, writing, plan.notes);
+    std::string new_text = keeper.text_of(path, relative, text, current, writing, plan.notes);
     const std::size_t line_ends =
         static_cast<std::size_t>(std::count(new_text.begin(), new_text.end(), '\n'));
     const std::size_t new_size = new_text.size() + line_ends * (platform_line_end().size() - 1);
     // What the program writes it must read again on the next run.
     if (new_size > MAX_DOCUMENT_BYTES) {
-      throw Error(shown(path) + ": would be " + std::to_string(new_size) +
+      throw Error(path_text(path) + ": would be " + std::to_string(new_size) +
                   " bytes, larger than the " + std::to_string(MAX_DOCUMENT_BYTES >> 20) +
                   " MiB the program reads back as a document; nothing was written");
     }
@@ -369,7 +363,7 @@ std::vector<std::string> carry_out(const std::vector<Step>& steps) {
     }
     undo(i);
     const std::size_t failed = staged[i].step;
-    throw Error(shown(staged[i].destination) + ": cannot be written (" + ec.message() + ")" +
+    throw Error(path_text(staged[i].destination) + ": cannot be written (" + ec.message() + ")" +
                 (failed == 0 ? std::string("; no document was replaced")
                              : "; replaced: " + names_of(steps, 0, failed) +
                                    "; not replaced: " + names_of(steps, failed, steps.size())));
@@ -399,12 +393,6 @@ std::vector<std::string> write_env(const fs::path& target, const CompileResult& 
   std::vector<std::string> written = carry_out(plan.steps);
   tell(source, plan.notes);
   return written;
-}
-
-std::vector<std::string> write_env(const fs::path& target, const CompileResult& result) {
-  const KeptEditsSource source{
-      {}, [](const EditNote& note) { std::cerr << "zpx-env: " << note.en << "\n"; }};
-  return write_env(target, result, source);
 }
 
 }  // namespace zpx::compiler

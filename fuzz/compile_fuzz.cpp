@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "base/error.h"
-#include "compiler/documents.h"
+#include "compiler/compile_env.h"
 #include "compiler/overlay.h"
 #include "compiler/project_data.h"
 #include "compiler/yaml_module.h"
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       EnglishOverlay overlay(base / OVERLAY_FILE);
       try {
         const CompileResult result =
-            compile_env(DataSource{base, &overlay},
+            compile_env(DataSource{base, overlay},
                         Profile{platform, (traits & 1) != 0, (traits & 2) != 0, (traits & 4) != 0,
                                 (traits & 8) != 0},
                         "fuzz", std::nullopt, zpx::json::array(), lang, ALL_AGENTS);

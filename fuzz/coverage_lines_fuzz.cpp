@@ -6,7 +6,9 @@
 
 #include "base/json_reader.h"
 #include "base/text.h"
-#include "compiler/documents.h"
+#include "compiler/coverage_lines.h"
+#include "compiler/overlay.h"
+#include "compiler/setup_document.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string valid =
@@ -21,7 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
       }
     }
-    zpx::compiler::build_setup_md({}, "fuzz", "game", *coverage, lang);
+    // No overlay file: English names fall back to the Korean ones.
+    static const zpx::compiler::EnglishOverlay none{std::filesystem::path()};
+    zpx::compiler::build_setup_md({}, "fuzz", "game", *coverage, lang, none);
   }
   return 0;
 }

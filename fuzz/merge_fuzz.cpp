@@ -9,7 +9,7 @@
 #include "ai/last_json.h"
 #include "base/error.h"
 #include "base/text.h"
-#include "compiler/documents.h"
+#include "compiler/coverage_lines.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text =

@@ -6,8 +6,8 @@
 #include <system_error>
 
 #include "base/error.h"
+#include "base/text_file.h"
 #include "compiler/resource_base.h"
-#include "update/path_text.h"
 
 namespace zpx::update {
 namespace {

@@ -1,5 +1,5 @@
 #include "update/package_check.h"
-#include "update/path_text.h"
+#include "base/text_file.h"
 #include "update/update_error.h"
 
 #include <openssl/err.h>

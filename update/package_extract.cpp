@@ -1,5 +1,5 @@
 #include "update/package_extract.h"
-#include "update/path_text.h"
+#include "base/text_file.h"
 
 #include <zip.h>
 

@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "base/error.h"
-#include "update/path_text.h"
+#include "base/text_file.h"
 #include "update/private_folder.h"
 
 namespace zpx::update {

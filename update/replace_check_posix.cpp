@@ -6,7 +6,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "update/path_text.h"
+#include "base/text_file.h"
 #include "update/replace_check.h"
 
 namespace zpx::update {

@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "update/path_text.h"
+#include "base/text_file.h"
 #include "update/replace_check.h"
 
 namespace zpx::update {

@@ -12,12 +12,12 @@
 #include <QStringList>
 
 #include "base/error.h"
+#include "base/text_file.h"
 #include "compiler/resource_base.h"
 #include "update/new_program.h"
 #include "update/package_check.h"
 #include "update/package_download.h"
 #include "update/package_extract.h"
-#include "update/path_text.h"
 #include "update/private_folder.h"
 #include "update/replace_check.h"
 #include "update/update_error.h"

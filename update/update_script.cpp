@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
-#include "update/path_text.h"
+#include "base/text_file.h"
 
 namespace zpx::update {
 namespace {

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "base/error.h"
-#include "update/path_text.h"
+#include "base/text_file.h"
 #include "update/update_script.h"
 
 namespace zpx::update {

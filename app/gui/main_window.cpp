@@ -35,8 +35,9 @@
 #include "app/gui/update_banner.h"
 #include "app/gui/window_size.h"
 #include "base/value.h"
+#include "compiler/compile_env.h"
 #include "compiler/display_names.h"
-#include "compiler/documents.h"
+#include "compiler/labels.h"
 #include "update/version.h"
 
 namespace zpx::gui {
@@ -85,8 +86,8 @@ QLabel* muted_label(QWidget* parent, const std::string& text) {
 }  // namespace
 
 MainWindow::MainWindow(std::string ui_lang, std::string output_lang, Dialogs& dialogs,
-                       UpdateDriver update)
-    : dialogs_(dialogs), uilang_(std::move(ui_lang)) {
+                       const compiler::DataSource& data, UpdateDriver update)
+    : dialogs_(dialogs), data_(data), uilang_(std::move(ui_lang)) {
   // Qt turns points into pixels by the screen's logical DPI itself (see dpi.h), so the scale is
   // all that is left to settle here.
   sc_ = window_scale(screen());
@@ -352,7 +353,7 @@ compiler::Profile MainWindow::profile() const {
 
 void MainWindow::preview(bool append) {
   const compiler::CompileResult result =
-      compiler::compile_env(profile(), name_->text().toStdString());
+      compiler::compile_env(data_, profile(), name_->text().toStdString());
   if (!append) panel_->clear();
   put("\n" +
           tr("roles_h", {{"n", std::to_string(result.roles.size())},
@@ -361,7 +362,8 @@ void MainWindow::preview(bool append) {
       {"h"});
   for (const compiler::RoleEntry& role : result.roles) {
     const auto label = compiler::domain_label(role.domain, uilang_);
-    put("  " + display_text(role.icon) + " " + compiler::role_name(role, uilang_) + " ", {"title"});
+    const std::string name = compiler::role_name(role, uilang_, data_.overlay);
+    put("  " + display_text(role.icon) + " " + name + " ", {"title"});
     put("(" + std::string(label.value_or(role.domain)) + ") — " +
             std::to_string(role.skills.size()) + tr("skills_suffix") + "\n",
         {"muted"});

@@ -18,6 +18,7 @@
 #include "app/gui/update_banner.h"
 #include "base/json.h"
 #include "compiler/agents/agent.h"
+#include "compiler/compile_env.h"
 #include "compiler/types.h"
 
 class QCheckBox;
@@ -43,10 +44,11 @@ class MainWindow : public QWidget {
   // Steps of the start that the window itself makes: scale, title, sizes, background, theme,
   // icon, glyph, outer frame, state, UI language, hero banner, the three cards and the footer,
   // then the first preview. `ui_lang` is the UI language, `output_lang` the language
-  // selector's first value. Fails with what the first preview fails with.
-  // `update` is how the update banner checks and installs.
+  // selector's first value. Fails with what the first preview fails with. The window compiles
+  // from `data` and writes with its catalogue; `update` is how the update banner checks and
+  // installs.
   MainWindow(std::string ui_lang, std::string output_lang, Dialogs& dialogs,
-             UpdateDriver update = system_update_driver());
+             const compiler::DataSource& data, UpdateDriver update = system_update_driver());
 
   double scale() const { return sc_; }
   const std::string& ui_lang() const { return uilang_; }
@@ -123,6 +125,7 @@ class MainWindow : public QWidget {
   int screen_room() const;
 
   Dialogs& dialogs_;
+  const compiler::DataSource data_;
   double sc_ = 1.0;
   std::string uilang_;
   WindowState state_;

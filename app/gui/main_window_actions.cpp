@@ -20,8 +20,11 @@
 #include "base/text.h"
 #include "base/text_file.h"
 #include "base/value.h"
-#include "compiler/documents.h"
+#include "compiler/compile_env.h"
+#include "compiler/coverage_lines.h"
+#include "compiler/labels.h"
 #include "compiler/roles.h"
+#include "compiler/write_env.h"
 
 namespace zpx::gui {
 namespace {
@@ -36,7 +39,7 @@ std::string focus_text(const json& emphasis) {
 
 // The body of the analysis thread, on its own copies; it reaches the window only by posting.
 void work(QPointer<MainWindow> window, std::string description, std::string lang,
-          std::string ui_lang, std::shared_ptr<BackgroundWork>) {
+          std::string ui_lang, std::filesystem::path base, std::shared_ptr<BackgroundWork>) {
   std::optional<json> answer;
   json coverage = json::array();
   try {
@@ -49,7 +52,7 @@ void work(QPointer<MainWindow> window, std::string description, std::string lang
         const json emphasis =
             member_set(*answer, "emphasis") ? (*answer)["emphasis"] : json::array();
         coverage =
-            ai::coverage_check(emphasis, compiler::roles_of(ai::profile_from(*answer)), lang);
+            ai::coverage_check(emphasis, compiler::roles_of(base, ai::profile_from(*answer)), lang);
       } catch (const std::exception&) {
         // A failed check leaves the analysis a success without a coverage section.
         coverage = json::array();
@@ -79,7 +82,7 @@ void MainWindow::analyze() {
   set_status(tr("st_analyzing"));
   analyze_button_->set_pressable(false);
   // Counted before the thread starts, so that a close meanwhile sees it.
-  std::thread(work, QPointer<MainWindow>(this), description, lang, uilang_,
+  std::thread(work, QPointer<MainWindow>(this), description, lang, uilang_, data_.base,
               std::make_shared<BackgroundWork>())
       .detach();
 }
@@ -152,13 +155,14 @@ void MainWindow::generate() {
     return;
   }
   const compiler::CompileResult result = compiler::compile_env(
-      profile(), controls_replaced(name_->text().toStdString()), std::nullopt, state_.coverage,
-      language_->currentText().toStdString(), chosen_agents());
+      data_, profile(), controls_replaced(name_->text().toStdString()), std::nullopt,
+      state_.coverage, language_->currentText().toStdString(), chosen_agents());
   // What the writing says of the user's edits is shown, in the UI language, not buried in a
   // stream nobody reads.
   std::vector<std::string> notes;
   const compiler::KeptEditsSource source{
-      {}, [this, &notes](const compiler::EditNote& note) { notes.push_back(note.in(uilang_)); }};
+      data_.base,
+      [this, &notes](const compiler::EditNote& note) { notes.push_back(note.in(uilang_)); }};
   const std::vector<std::string> files =
       compiler::write_env(zpx::utf8_path(target), result, source);
   put(tr("wrote", {{"files", join(files, ", ")}, {"t", target}}), {"ok"});

@@ -78,7 +78,7 @@ void run_gui(const app::GuiStartHooks& hooks) {
   const std::string ui_lang = hooks.default_lang();
   const std::unique_ptr<QTranslator> toolkit_texts = toolkit_translator(ui_lang);
   if (toolkit_texts) QCoreApplication::installTranslator(toolkit_texts.get());
-  MainWindow window(ui_lang, ui_lang, system_dialogs());
+  MainWindow window(ui_lang, ui_lang, system_dialogs(), hooks.data);
   window.show();
   QApplication::exec();
   if (running_background_work() > 0 || platform::ends_without_teardown()) {

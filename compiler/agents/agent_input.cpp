@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/value.h"
-#include "compiler/documents.h"
+#include "compiler/language.h"
 
 namespace zpx::compiler {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "compiler/agents/codex_rules.h"
 #include "compiler/agents/cursor_rules.h"
-#include "compiler/documents.h"
+#include "compiler/language.h"
 #include "compiler/template_text.h"
 
 namespace zpx::compiler {

@@ -4,7 +4,6 @@
 
 #include "compiler/agents/agents_md.h"
 #include "compiler/agents/instructions.h"
-#include "compiler/documents.h"
 
 namespace zpx::compiler {
 

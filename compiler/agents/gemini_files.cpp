@@ -2,7 +2,6 @@
 
 #include "compiler/agents/codex_rules.h"
 #include "compiler/agents/instructions.h"
-#include "compiler/documents.h"
 
 namespace zpx::compiler {
 namespace {

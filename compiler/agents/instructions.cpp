@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "compiler/documents.h"
+#include "compiler/language.h"
 #include "compiler/template_text.h"
 
 namespace zpx::compiler {

@@ -337,6 +337,8 @@ TEST(WindowTest, TheReportOfAFailedInstallIsShownOnceAtTheNextStart) {
       << testing::read_file(dir / "err");
   EXPECT_FALSE(fs::exists(left)) << "the report stays for another start";
   close_window(x.display(), dialog);
+  // Under load the window may map only after the dialog has gone.
+  ASSERT_TRUE(wait_for_title(x.display(), "OstrelTolbrin"));
   close_window(x.display(), "OstrelTolbrin");
   EXPECT_EQ(wait_exit(pid, 5), 0);
 

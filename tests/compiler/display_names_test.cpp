@@ -95,13 +95,15 @@ TEST_F(NamesThatAreNoMapping, FailEnglishLookupsOnly) {
   EXPECT_EQ(skill_name(skill, "ko", overlay), "범위");
 }
 
-// This test program settles no resource base, so the program's own overlay is empty.
-TEST(ProgramNames, WithoutAResourceBaseEveryNameIsItsOwn) {
+// An overlay whose file is absent is empty: every name is its own.
+TEST(AbsentOverlayNames, EveryNameIsItsOwn) {
+  TempDir dir;
+  const EnglishOverlay absent(dir / "rules_i18n.yaml");
   const RoleEntry role{"common", json("기획"), json("🧭"), std::nullopt, {}, json("pm")};
   const SkillEntry skill{json("scope"), json("범위"), "", ""};
-  EXPECT_EQ(role_name(role, "en"), "기획");
-  EXPECT_EQ(skill_name(skill, "en"), "범위");
-  EXPECT_EQ(role_name(role, "ko"), "기획");
+  EXPECT_EQ(role_name(role, "en", absent), "기획");
+  EXPECT_EQ(skill_name(skill, "en", absent), "범위");
+  EXPECT_EQ(role_name(role, "ko", absent), "기획");
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "base/error.h"
-#include "compiler/documents.h"
 #include "compiler/project_data.h"
+#include "compiler/settings_document.h"
 #include "tests/support/test_support.h"
 #include "tests/support/throws.h"
 

@@ -10,12 +10,14 @@
 
 #include "base/text.h"
 #include "base/value.h"
+#include "compiler/atom_text.h"
 #include "compiler/display_names.h"
-#include "compiler/documents.h"
 #include "compiler/overlay.h"
 #include "compiler/project_data.h"
 #include "compiler/roles.h"
 #include "compiler/rules.h"
+#include "compiler/settings_document.h"
+#include "compiler/setup_document.h"
 #include "compiler/traits.h"
 #include "tests/support/test_support.h"
 

@@ -22,6 +22,9 @@ int main(int argc, char** argv) {
   }
   Display* d = XOpenDisplay(nullptr);
   if (d == nullptr) return 1;
+  // A window may be destroyed between the listing and the call that reads or closes it (a
+  // dialog going away): Xlib's default handler would end the tool with status 1 for that.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   const std::string command = argv[1];
   int found = 0;
   for (Window w : shown_windows(d)) {

@@ -2,12 +2,12 @@
 // whichever user starts this program.
 #include <cstdio>
 
-#include "update/path_text.h"
+#include "base/text_file.h"
 #include "update/replace_check.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
-  const auto why = zpx::update::replace_blocker(zpx::update::utf8_path(argv[1]));
+  const auto why = zpx::update::replace_blocker(zpx::utf8_path(argv[1]));
   std::printf("%s\n", why ? why->c_str() : "ok");
   return 0;
 }

@@ -57,6 +57,8 @@
 #include "app/gui/text_area.h"
 #include "app/gui/theme.h"
 #include "app/gui/translations.h"
+#include "compiler/compile_env.h"
+#include "compiler/overlay.h"
 #include "compiler/resource_base.h"
 #include "compiler/yaml_module.h"
 
@@ -382,7 +384,8 @@ std::unique_ptr<MainWindow> main_window(const Options& o, Dialogs& dialogs,
       throw std::runtime_error(why);
     };
   }
-  auto w = std::make_unique<MainWindow>(o.lang, o.lang, dialogs, std::move(driver));
+  static const zpx::compiler::DataSource data{ZPX_SOURCE_DIR, zpx::compiler::english_overlay()};
+  auto w = std::make_unique<MainWindow>(o.lang, o.lang, dialogs, data, std::move(driver));
   if (!o.manifest.empty()) w->update_banner()->show_update(zpx::json::parse(o.manifest));
   if (o.state == "start") return w;
   w->description()->setPlainText(QString::fromStdString(o.describe));

@@ -1,24 +1,10 @@
 #include "tests/app/gui/gui_window_fixture.h"
 
-#include <memory>
-
+#include "compiler/project_data.h"
 #include "compiler/resource_base.h"
 
 namespace zpx::testing {
 namespace {
-
-const std::filesystem::path& data_copy() {
-  static const std::unique_ptr<TempDir> dir = [] {
-    auto d = std::make_unique<TempDir>();
-    const std::filesystem::path source = ZPX_SOURCE_DIR;
-    copy_tree(source / "config", *d / "config");
-    copy_tree(source / "40_Skills", *d / "40_Skills");
-    std::filesystem::create_directories(*d / "app");
-    copy_tree(source / "app" / "assets", *d / "app" / "assets");
-    return d;
-  }();
-  return dir->path();
-}
 
 std::string record(const char* kind, const QString& title, const QString& text) {
   return std::string(kind) + "|" + title.toStdString() + "|" + text.toStdString();
@@ -28,14 +14,21 @@ std::string record(const char* kind, const QString& title, const QString& text) 
 
 void use_test_resource_base() {
   load_built_yaml_module();
-  compiler::settle_resource_base({data_copy(), compiler::Layout::source_tree});
+  compiler::settle_resource_base({ZPX_SOURCE_DIR, compiler::Layout::source_tree});
 }
 
-HiddenDataFile::HiddenDataFile(const std::string& relative) : path_(data_copy() / relative) {
-  std::filesystem::rename(path_, path_.string() + ".hidden");
+const compiler::DataSource& shipped_data() {
+  static const compiler::EnglishOverlay overlay(std::filesystem::path(ZPX_SOURCE_DIR) /
+                                                compiler::OVERLAY_FILE);
+  static const compiler::DataSource source{ZPX_SOURCE_DIR, overlay};
+  return source;
 }
 
-HiddenDataFile::~HiddenDataFile() { std::filesystem::rename(path_.string() + ".hidden", path_); }
+DataCopy::DataCopy() : overlay_(dir_ / compiler::OVERLAY_FILE), source_{dir_.path(), overlay_} {
+  const std::filesystem::path shipped = ZPX_SOURCE_DIR;
+  copy_tree(shipped / "config", dir_ / "config");
+  copy_tree(shipped / "40_Skills", dir_ / "40_Skills");
+}
 
 void ScriptedDialogs::info(QWidget*, const QString& title, const QString& text) {
   shown.push_back(record("info", title, text));

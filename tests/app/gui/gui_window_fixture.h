@@ -1,5 +1,5 @@
-// What the window tests share: a private copy of the data to break, and dialogs that answer
-// themselves.
+// What the window tests share: the data a window compiles from, a copy of it to break, and
+// dialogs that answer themselves.
 #pragma once
 
 #include <filesystem>
@@ -7,24 +7,31 @@
 #include <vector>
 
 #include "app/gui/dialogs.h"
+#include "compiler/compile_env.h"
+#include "compiler/overlay.h"
 #include "tests/support/test_support.h"
 
 namespace zpx::testing {
 
-// Settles the resource base, once per process, on a copy of the shipped data (source-tree
-// layout) and loads the built YAML module.
+// Settles the resource base, once per process, on the source tree, where the window finds its
+// assets, and loads the built YAML module. What a window compiles comes from the data source it
+// is given.
 void use_test_resource_base();
 
-// A data file of that copy moved away for the object's lifetime.
-class HiddenDataFile {
+// The shipped data in the source tree and its English overlay.
+const compiler::DataSource& shipped_data();
+
+// A copy of the shipped data of the test's own, to break while a window reads it.
+class DataCopy {
  public:
-  explicit HiddenDataFile(const std::string& relative);
-  ~HiddenDataFile();
-  HiddenDataFile(const HiddenDataFile&) = delete;
-  HiddenDataFile& operator=(const HiddenDataFile&) = delete;
+  DataCopy();
+  const compiler::DataSource& source() const { return source_; }
+  const std::filesystem::path& path() const { return dir_.path(); }
 
  private:
-  std::filesystem::path path_;
+  TempDir dir_;
+  compiler::EnglishOverlay overlay_;
+  compiler::DataSource source_;
 };
 
 // Records each dialog as "kind|title|text" and returns at once; the chooser answers

@@ -24,7 +24,8 @@
 #include "app/gui/result_panel.h"
 #include "app/gui/rounded_card.h"
 #include "app/gui/text_area.h"
-#include "compiler/documents.h"
+#include "compiler/compile_env.h"
+#include "compiler/coverage_lines.h"
 #include "tests/ai/fake_tools.h"
 #include "tests/app/gui/gui_window_fixture.h"
 
@@ -52,7 +53,8 @@ class MainWindowTest : public ::testing::Test {
   void SetUp() override { testing::use_test_resource_base(); }
 
   std::unique_ptr<MainWindow> open(std::string ui = "ko", std::string out = "ko") {
-    return std::make_unique<MainWindow>(ui, out, dialogs_, no_update_driver());
+    return std::make_unique<MainWindow>(ui, out, dialogs_, testing::shipped_data(),
+                                        no_update_driver());
   }
 
   ScriptedDialogs dialogs_;
@@ -62,7 +64,7 @@ TEST_F(MainWindowTest, FirstPreviewShowsTheRolesOfTheWebProfileUnderTheirTags) {
   FakeTools none(testing::kNoTools);
   auto w = open();
   const compiler::CompileResult expected =
-      compiler::compile_env(compiler::Profile{"web"}, "MyProject");
+      compiler::compile_env(testing::shipped_data(), compiler::Profile{"web"}, "MyProject");
   const std::vector<TaggedText> panel = tagged_text(w->result_panel());
   ASSERT_GE(panel.size(), 3u);
   EXPECT_EQ(panel[0].text, "\n직종 " + std::to_string(expected.roles.size()) + "개 · 규칙 " +
@@ -448,13 +450,12 @@ TEST_F(MainWindowTest, GenerateCarriesTheCoverageOfTheLastAnalysis) {
 
 TEST_F(MainWindowTest, AFailingPreviewLeavesThePanelAsItWas) {
   FakeTools none(testing::kNoTools);
-  auto w = open();
+  const testing::DataCopy data;
+  auto w = std::make_unique<MainWindow>("ko", "ko", dialogs_, data.source(), no_update_driver());
   w->put("kept", {"ok"});
   const std::string before = text_of(*w);
-  {
-    testing::HiddenDataFile hidden("config/roles.json");
-    EXPECT_THROW(w->preview(), std::exception);
-  }
+  std::filesystem::remove(data.path() / "config" / "roles.json");
+  EXPECT_THROW(w->preview(), std::exception);
   EXPECT_EQ(text_of(*w), before);
 }
 

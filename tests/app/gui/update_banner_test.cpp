@@ -81,7 +81,7 @@ class BannerShownTest : public UpdateBannerTest,
 TEST_P(BannerShownTest, OnlyForANewerVersionAndBelowTheFooter) {
   testing::TestServer server(testing::test_pki().localhost);
   server.answer("/dl/version.json", testing::http_answer("200 OK", GetParam().body));
-  MainWindow w(GetParam().ui, "ko", dialogs_, checking(server));
+  MainWindow w(GetParam().ui, "ko", dialogs_, testing::shipped_data(), checking(server));
   w.show();
   settle();
   ASSERT_NE(w.update_banner(), nullptr);
@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UpdateBannerTest, ShowsAtMostOncePerRun) {
-  MainWindow w("ko", "ko", dialogs_, no_update_driver());
+  MainWindow w("ko", "ko", dialogs_, testing::shipped_data(), no_update_driver());
   w.update_banner()->show_update(json{{"version", "0.9"}});
   w.update_banner()->show_update(json{{"version", "1.0"}});
   EXPECT_EQ(w.update_banner()->text()->text().toStdString(), "🔔  새 버전 v0.9 — ");
@@ -124,7 +124,7 @@ TEST_F(UpdateBannerTest, FromTheSourceTreeTheClickOpensTheAddressAndChangesNothi
   std::atomic<int> installs{0};
   UpdateDriver d = no_update_driver();
   d.install = [&](const json&, const auto&) { ++installs; };
-  MainWindow w("ko", "ko", dialogs_, d);
+  MainWindow w("ko", "ko", dialogs_, testing::shipped_data(), d);
   struct Case {
     json manifest;
     std::string opened;
@@ -160,7 +160,8 @@ UpdateDriver packaged(
 
 TEST_F(UpdateBannerTest, AFailedAttemptWarnsAndOffersTheUpdateAgain) {
   std::atomic<int> attempts{0};
-  MainWindow w("en", "ko", dialogs_, packaged([&](const json&, const auto&) {
+  MainWindow w("en", "ko", dialogs_, testing::shipped_data(),
+               packaged([&](const json&, const auto&) {
                  ++attempts;
                  throw Error("the package could not be read");
                }));
@@ -186,7 +187,8 @@ TEST_F(UpdateBannerTest, AFailedAttemptWarnsAndOffersTheUpdateAgain) {
 
 TEST_F(UpdateBannerTest, TheDownloadShowsItsProgressAndASuccessClosesTheWindow) {
   std::atomic<bool> go_on{false};
-  MainWindow w("ko", "ko", dialogs_, packaged([&](const json&, const auto& progress) {
+  MainWindow w("ko", "ko", dialogs_, testing::shipped_data(),
+               packaged([&](const json&, const auto& progress) {
                  progress(0, -1);
                  progress(42, 100);
                  while (!go_on) std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -214,7 +216,7 @@ TEST_F(UpdateBannerTest, AProgramFolderThatCannotBeReplacedOpensTheAddressInstea
   std::atomic<int> installs{0};
   UpdateDriver d = packaged([&](const json&, const auto&) { ++installs; });
   d.blocked = [folder = scratch / "ZPX-env"] { return update::replace_blocker(folder); };
-  MainWindow w("ko", "ko", dialogs_, d);
+  MainWindow w("ko", "ko", dialogs_, testing::shipped_data(), d);
   w.show();
   const json manifest{{"version", "0.9"}, {"url", "https://example.test/p.zip"}};
   w.update_banner()->show_update(manifest);
@@ -240,7 +242,7 @@ TEST_F(UpdateBannerTest, TheReportOfAFailedInstallIsToldOnceTheWindowRuns) {
       ++asked;
       return std::optional<std::string>("scripts: Permission denied");
     };
-    MainWindow w(ui, "ko", dialogs_, d);
+    MainWindow w(ui, "ko", dialogs_, testing::shipped_data(), d);
     EXPECT_TRUE(dialogs_.shown.empty()) << "told before the window runs";
     w.show();
     settle();
@@ -301,7 +303,7 @@ TEST_P(FailedUpdateTest, TellsTheReasonInTheWindowsLanguageAndOffersTheUpdateAga
   UpdateDriver d = packaged(
       [target](const json& m, const auto& progress) { update::do_update(m, progress, target); });
   d.blocked = [target] { return update::replace_blocker(target.program_folder); };
-  MainWindow w("ko", "ko", dialogs_, d);
+  MainWindow w("ko", "ko", dialogs_, testing::shipped_data(), d);
   w.show();
   w.update_banner()->show_update(manifest);
   w.update_banner()->button()->cmd();
@@ -339,7 +341,7 @@ struct RoomRow {
 class BannerRoomTest : public UpdateBannerTest, public ::testing::WithParamInterface<RoomRow> {};
 
 TEST_P(BannerRoomTest, TheWindowGrowsByTheBannerWhereTheScreenHasRoomElseThePanelGivesWay) {
-  MainWindow w("ko", "ko", dialogs_, no_update_driver());
+  MainWindow w("ko", "ko", dialogs_, testing::shipped_data(), no_update_driver());
   w.show();
   const int room = w.screen()->availableGeometry().height();
   if (!GetParam().room) w.resize(w.width(), room);
@@ -366,7 +368,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, BannerRoomTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UpdateBannerTest, InAWindowTooShortForAllThePanelKeepsThreeLinesAndTheColumnScrolls) {
-  MainWindow w("ko", "ko", dialogs_, no_update_driver());
+  MainWindow w("ko", "ko", dialogs_, testing::shipped_data(), no_update_driver());
   w.show();
   w.update_banner()->show_update(json{{"version", "0.9"}});
   w.resize(w.width(), w.minimumHeight());

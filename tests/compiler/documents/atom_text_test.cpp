@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "compiler/documents.h"
+#include "base/error.h"
+#include "compiler/atom_text.h"
+#include "compiler/overlay.h"
+#include "compiler/rules_document.h"
+#include "tests/support/test_support.h"
 
 namespace zpx::testing {
 namespace {
@@ -59,16 +63,21 @@ TEST(AtomTextOverlay, EnglishFailsOnAnOverlayThatIsNoMapping) {
   EXPECT_EQ(compiler::_atom(rule, "rule", "ko", overlay), "규칙");
 }
 
-// This test program settles no resource base, so the program's own overlay is empty, as an
-// absent file leaves it: English keeps the Korean texts and only its fixed texts change.
-TEST(AtomTextProgramOverlay, WithoutAResourceBaseEnglishKeepsTheKoreanTexts) {
+// An overlay whose file is absent is empty: English keeps the Korean texts and only its fixed
+// texts change; any language but exactly "en" is Korean.
+TEST(AtomTextAbsentOverlay, EnglishKeepsTheKoreanTexts) {
+  TempDir dir;
+  const compiler::EnglishOverlay absent(dir / "rules_i18n.yaml");
   const std::vector<json> rules = {json::parse(kRule)};
-  EXPECT_EQ(compiler::_atom(rules[0], "rule", "ko"), "규칙");
-  EXPECT_EQ(compiler::_atom(rules[0], "rule", "en"), "규칙");
-  EXPECT_EQ(compiler::compile_claude_md(rules, "x", "unity", "game", "EN"),
+  EXPECT_EQ(compiler::_atom(rules[0], "rule", "ko", absent.rules()), "규칙");
+  EXPECT_EQ(compiler::_atom(rules[0], "rule", "en", absent.rules()), "규칙");
+  EXPECT_EQ(compiler::compile_claude_md(rules, "x", "unity", "game", "EN", absent.rules()),
             compiler::compile_claude_md(rules, "x", "unity", "game", "ko", json::object()));
-  EXPECT_EQ(compiler::compile_claude_md(rules, "x", "unity", "game", "en"),
-            compiler::compile_claude_md(rules, "x", "unity", "game", "en", json::object()));
+  const std::string english =
+      compiler::compile_claude_md(rules, "x", "unity", "game", "en", absent.rules());
+  EXPECT_NE(english,
+            compiler::compile_claude_md(rules, "x", "unity", "game", "ko", json::object()));
+  EXPECT_NE(english.find("규칙"), std::string::npos);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "compiler/documents.h"
+#include "base/error.h"
+#include "compiler/compile_env.h"
 #include "compiler/project_data.h"
 #include "tests/compiler/documents/document_fixture.h"
 #include "tests/support/test_support.h"
@@ -30,7 +31,7 @@ class CompileEnv : public ::testing::Test {
                         const std::string& lang = "ko",
                         const std::optional<std::string>& preset = std::nullopt,
                         const std::string& name = "Game X") {
-    return compiler::compile_env(DataSource{data_.path(), &overlay_}, profile, name, preset,
+    return compiler::compile_env(DataSource{data_.path(), overlay_}, profile, name, preset,
                                  coverage, lang);
   }
 

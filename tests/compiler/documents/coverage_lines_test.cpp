@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "compiler/documents.h"
+#include "compiler/coverage_lines.h"
 
 namespace zpx::testing {
 namespace {

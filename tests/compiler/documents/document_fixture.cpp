@@ -53,7 +53,7 @@ compiler::CompileResult compile_case(const DocumentCase& c) {
     coverage = parse_json_or_throw(read_file(data / "coverage.json"), "coverage.json");
   }
   const compiler::EnglishOverlay overlay(data / compiler::OVERLAY_FILE);
-  return compiler::compile_env(compiler::DataSource{data.path(), &overlay}, c.profile, c.project,
+  return compiler::compile_env(compiler::DataSource{data.path(), overlay}, c.profile, c.project,
                                std::nullopt, coverage, c.lang);
 }
 

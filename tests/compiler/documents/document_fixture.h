@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "compiler/documents.h"
+#include "compiler/compile_env.h"
 
 namespace zpx::testing {
 

@@ -7,9 +7,10 @@
 #include <functional>
 #include <map>
 
+#include "base/error.h"
 #include "base/text.h"
 #include "base/text_file.h"
-#include "compiler/documents.h"
+#include "compiler/write_env.h"
 #include "tests/support/test_support.h"
 #include "tests/support/throws.h"
 
@@ -230,23 +231,29 @@ INSTANTIATE_TEST_SUITE_P(
                                   ".claude/settings.json"}),
     [](const auto& info) { return info.param.name; });
 
-// Writing without a note sink: the same keeping, its notes on standard error.
-TEST(WindowWriting, KeepsTheEditsAndTellsStandardError) {
-  TempDir dir;
+// Writing without a note sink keeps the same and prints nothing: what a caller does not hear
+// goes nowhere, and only the sink the caller gives speaks.
+TEST_F(KeptWriting, WithoutANoteSinkKeepsTheSameAndPrintsNothing) {
   write_file(dir / "CLAUDE.md", "<!-- zpx:keep -->\nmine\n<!-- /zpx:keep -->\n<!-- zpx:keep -->\n");
   write_file(dir / ".claude/settings.json", R"~({"env": {"A": "1"}})~");
   ::testing::internal::CaptureStderr();
-  write_env(dir.path(), new_documents());
-  const std::string err = ::testing::internal::GetCapturedStderr();
+  ::testing::internal::CaptureStdout();
+  write_env(dir.path(), new_documents(), {ZPX_SOURCE_DIR, {}});
+  const std::string printed =
+      ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(read_file(dir / "CLAUDE.md"),
             on_disk(kClaude + "\n<!-- zpx:keep -->\nmine\n<!-- /zpx:keep -->\n"));
   EXPECT_EQ(json::parse(read_file(dir / ".claude/settings.json")),
             json::parse(R"~({"env": {"A": "1"}, "permissions": {"deny": ["Bash(sudo:*)"]}})~"));
-  EXPECT_EQ(err,
-            "zpx-env: " + shown(dir / "CLAUDE.md") +
-                ": line 4 opens a kept block with <!-- zpx:keep --> that no <!-- /zpx:keep "
-                "--> closes, so the lines after it are not kept (lines 4 to 4) (its old text is in "
-                "CLAUDE.md.bak)\n");
+  EXPECT_EQ(printed, "");
+  // The same note reaches a sink that is given.
+  write_file(dir / "CLAUDE.md", "<!-- zpx:keep -->\nmine\n<!-- /zpx:keep -->\n<!-- zpx:keep -->\n");
+  write_env(dir.path(), new_documents(), source());
+  EXPECT_EQ(notes, std::vector<std::string>{
+                       shown(dir / "CLAUDE.md") +
+                       ": line 4 opens a kept block with <!-- zpx:keep --> that no <!-- /zpx:keep "
+                       "--> closes, so the lines after it are not kept (lines 4 to 4) (its old "
+                       "text is in CLAUDE.md.bak)"});
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "compiler/documents.h"
 #include "tests/compiler/documents/document_fixture.h"
 
 namespace zpx::testing {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "compiler/documents.h"
+#include "compiler/settings_document.h"
 #include "tests/compiler/documents/document_fixture.h"
 
 namespace zpx::testing {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "compiler/documents.h"
+#include "base/error.h"
+#include "compiler/setup_document.h"
 #include "tests/compiler/documents/document_fixture.h"
 #include "tests/support/test_support.h"
 
@@ -89,7 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
     case_name);
 
 TEST(SetupDocumentPlatform, UnknownPlatformFails) {
-  EXPECT_THROW(compiler::build_setup_md({}, "x", "desktop", json()), Error);
+  TempDir dir;
+  const compiler::EnglishOverlay absent(dir / "rules_i18n.yaml");
+  EXPECT_THROW(compiler::build_setup_md({}, "x", "desktop", json(), "ko", absent), Error);
 }
 
 TEST(SetupDocumentNames, RolesThatAreNoMappingFailEnglishOnly) {

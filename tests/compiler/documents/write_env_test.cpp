@@ -4,9 +4,10 @@
 #include <functional>
 #include <set>
 
+#include "base/error.h"
 #include "base/text.h"
 #include "base/text_file.h"
-#include "compiler/documents.h"
+#include "compiler/write_env.h"
 #include "tests/support/test_support.h"
 
 namespace zpx::testing {
@@ -14,7 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using compiler::CompileResult;
-using compiler::write_env;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
@@ -29,6 +29,11 @@ CompileResult result_of(const std::string& claude, const std::string& settings,
 const CompileResult kFirst = result_of("# 첫 규칙\n\n- 하나\n", "{}\n", "# 첫 셋업\n\n");
 const CompileResult kSecond = result_of("# 둘째 규칙\n", "{\n  \"a\": 1\n}\n", "# 둘째 셋업\n");
 const CompileResult kThird = result_of("# 셋째\n", "{}\n", "# 셋째 셋업\n");
+
+// These documents keep nothing of the user's: the source tree's catalogue, no one told.
+std::vector<std::string> write_env(const fs::path& target, const CompileResult& result) {
+  return compiler::write_env(target, result, {ZPX_SOURCE_DIR, {}});
+}
 
 // Every file and folder under `dir`, relative, with forward slashes.
 std::set<std::string> entries(const fs::path& dir) {

@@ -1,0 +1,33 @@
+// A profile compiled into the documents of its environment.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/json.h"
+#include "compiler/agents/agent.h"
+#include "compiler/overlay.h"
+#include "compiler/types.h"
+
+namespace zpx::compiler {
+
+// Where compile_env reads from: the resource base folder and the English overlay. The program
+// passes its own (see app/startup.h); tests and benchmarks pass copies of their own.
+struct DataSource {
+  std::filesystem::path base;
+  const EnglishOverlay& overlay;
+};
+
+// Loads the data under `source.base` and renders the three documents; writes nothing. A
+// `coverage` that is not set (null by default) gives an empty coverage list. Each of `agents`
+// adds its files to agent_files and its section to the end of the setup guide. Fails as _load
+// does, and with zpx::Error for a platform outside the three.
+CompileResult compile_env(const DataSource& source, const Profile& profile, std::string_view name,
+                          const std::optional<std::string>& preset = std::nullopt,
+                          const json& coverage = json(), std::string_view lang = "ko",
+                          const std::vector<Agent>& agents = {});
+
+}  // namespace zpx::compiler

@@ -1,0 +1,52 @@
+// Writing the documents of an environment under a target, with backups and the user's edits
+// kept; and what writing would leave there.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "compiler/kept_edits.h"
+#include "compiler/types.h"
+
+namespace zpx::compiler {
+
+// Where writing finds the catalogue of permission atoms that tells the program's deny entries
+// of other profiles from the user's (the resource base folder), and whom it tells what it did
+// with the user's edits in an existing document (each note begins with the file's path; no
+// function: nobody).
+struct KeptEditsSource {
+  std::filesystem::path base;
+  std::function<void(const EditNote&)> note;
+};
+
+// Writes every document of `result` under `target` (UTF-8, the platform's line ends), keeping
+// the bytes of each file it replaces as "<name>.bak". The user's edits in an existing settings
+// file and CLAUDE.md are kept (kept_settings, kept_notes), with the catalogue of `source`, and
+// notes on them go to its `note`. Every check on the three documents and their backups runs
+// before the first file is replaced, so a refused run changes nothing; the new texts and
+// backups are all on disk before any takes its place. Returns the relative names written, in
+// order. Fails with zpx::Error naming the file; a failure after the first replacement (the
+// system refusing a rename) also names what was and was not replaced.
+std::vector<std::string> write_env(const std::filesystem::path& target, const CompileResult& result,
+                                   const KeptEditsSource& source);
+
+// One document under a target: the file's text there now (nothing when there is none) and the
+// text that writing would put in its place.
+struct PlannedDocument {
+  std::string name;
+  std::optional<std::string> current;
+  std::string text;
+};
+
+// The documents of `result` as write_env would leave them under `target`, in order; writes
+// nothing, not even a folder. Fails with zpx::Error naming the file as write_env does before
+// writing it: a link out of the target, no regular file, a text it cannot read, a new text
+// larger than a document may be.
+std::vector<PlannedDocument> planned_env(const std::filesystem::path& target,
+                                         const CompileResult& result,
+                                         const KeptEditsSource& source);
+
+}  // namespace zpx::compiler
