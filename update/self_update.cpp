@@ -85,6 +85,29 @@ std::string package_url(const json& manifest) {
   return text.empty() ? std::string(UPDATE_ZIP_URL) : text;
 }
 
+json platform_manifest(const json& manifest, bool windows) {
+  if (!windows || !manifest.is_object()) return manifest;
+  const auto own = manifest.find("windows");
+  if (own == manifest.end() || !own->is_object()) return manifest;
+  json result = manifest;
+  for (const char* name : {"url", "sha256", "signature"}) {
+    if (const auto value = own->find(name); value != own->end()) {
+      result[name] = *value;
+    } else {
+      result.erase(name);
+    }
+  }
+  return result;
+}
+
+json platform_manifest(const json& manifest) {
+#ifdef _WIN32
+  return platform_manifest(manifest, true);
+#else
+  return platform_manifest(manifest, false);
+#endif
+}
+
 void do_update(const json& manifest, const DownloadProgress& progress, const UpdateTarget& target) {
   const std::string url = package_url(manifest);
   require_https(url);

@@ -46,4 +46,14 @@ void do_update(const json& manifest, const DownloadProgress& progress = {},
 // The package address: the manifest's url unless absent, null or empty, else UPDATE_ZIP_URL.
 std::string package_url(const json& manifest);
 
+// One manifest names the Linux and the Windows package: its top-level url, sha256 and
+// signature are the Linux package's, which programs that know no other member take, and a
+// "windows" object holds the Windows package's members. The manifest as the program of
+// `windows` or not reads it: on Windows, when that object is there, the three members are the
+// object's (one it lacks is absent); every other member, and every member elsewhere, stays.
+json platform_manifest(const json& manifest, bool windows);
+
+// platform_manifest for the platform this program was built for.
+json platform_manifest(const json& manifest);
+
 }  // namespace zpx::update

@@ -81,7 +81,11 @@ std::string install_report_text(std::string_view lang, const std::string& why) {
 
 UpdateDriver system_update_driver() {
   UpdateDriver d;
-  d.check = [] { return update::update_available(); };
+  d.check = [] {
+    std::optional<json> manifest = update::update_available();
+    if (manifest) manifest = update::platform_manifest(*manifest);
+    return manifest;
+  };
   d.install = [](const json& manifest,
                  const std::function<void(std::int64_t, std::int64_t)>& progress) {
     update::do_update(manifest, progress);

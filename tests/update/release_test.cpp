@@ -136,6 +136,43 @@ TEST_F(ReleaseTest, AServedReleaseUpdatesAPackagedFolder) {
   EXPECT_TRUE(run.out.starts_with("직종 ")) << run.out;
 }
 
+// The Windows ZIP beside the Linux one: the manifest's top level stays the Linux package's, its
+// "windows" object names the Windows package, and each program accepts only its own.
+TEST_F(ReleaseTest, TheWindowsPackageHasItsOwnMembers) {
+  SKIP_UNLESS_RELEASE_BUILD();
+  const fs::path windows_zip = scratch_ / "windows" / "ZPX-env.zip";
+  write_file(windows_zip, "PK not the Linux package");
+  const auto made = make_release({"--key", key_.path.string(), "--url", base_, "--windows-zip",
+                                  windows_zip.string(), "--out", out_.string()});
+  ASSERT_EQ(made.exit_status, 0) << made.err;
+  EXPECT_EQ(read_file(out_ / "ZPX-env-windows.zip"), read_file(windows_zip));
+  EXPECT_NE(read_file(out_ / "SHA256SUMS")
+                .find(sha256_hex(windows_zip) + "  ZPX-env-windows.zip\n"),
+            std::string::npos);
+
+  const json manifest = json::parse(read_file(out_ / "version.json"));
+  EXPECT_EQ(manifest.value("url", ""), server_.url("/dl/ZPX-env.zip"));
+  EXPECT_EQ(manifest.value("sha256", ""), sha256_hex(out_ / "ZPX-env.zip"));
+  ASSERT_TRUE(manifest.contains("windows")) << manifest.dump();
+  const json& windows = manifest["windows"];
+  EXPECT_EQ(windows.value("url", ""), server_.url("/dl/ZPX-env-windows.zip"));
+  EXPECT_EQ(windows.value("sha256", ""), sha256_hex(windows_zip));
+
+  const json for_windows = platform_manifest(manifest, true);
+  EXPECT_EQ(package_url(for_windows), server_.url("/dl/ZPX-env-windows.zip"));
+  EXPECT_NO_THROW(check_package(windows_zip, for_windows, key_.public_key));
+  EXPECT_THROW(check_package(out_ / "ZPX-env.zip", for_windows, key_.public_key), Error);
+  const json for_linux = platform_manifest(manifest, false);
+  EXPECT_NO_THROW(check_package(out_ / "ZPX-env.zip", for_linux, key_.public_key));
+  EXPECT_THROW(check_package(windows_zip, for_linux, key_.public_key), Error);
+
+  // A Windows ZIP that is named but missing is refused.
+  ASSERT_EQ(make_release({"--key", key_.path.string(), "--url", base_, "--windows-zip",
+                          (scratch_ / "missing.zip").string(), "--out", out_.string()})
+                .exit_status,
+            1);
+}
+
 TEST_F(ReleaseTest, APackageOtherThanTheReleasedOneIsRefused) {
   SKIP_UNLESS_RELEASE_BUILD();
   ASSERT_EQ(make_release({"--key", key_.path.string(), "--url", base_, "--out", out_.string()})

@@ -91,6 +91,80 @@ INSTANTIATE_TEST_SUITE_P(
         UrlRow{"no_object", json::array(), std::string(UPDATE_ZIP_URL)}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ---- One manifest for the Linux and the Windows package.
+
+struct PlatformRow {
+  const char* name;
+  bool windows;
+  json manifest;
+  json read;  // the manifest as that program reads it
+};
+
+void PrintTo(const PlatformRow& row, std::ostream* out) { *out << row.name; }
+
+class PlatformManifestTest : public ::testing::TestWithParam<PlatformRow> {};
+
+TEST_P(PlatformManifestTest, TheWindowsProgramTakesItsOwnPackage) {
+  EXPECT_EQ(platform_manifest(GetParam().manifest, GetParam().windows), GetParam().read);
+}
+
+const json kLinuxPackage = {{"version", "0.9.1"},
+                            {"notes", "n"},
+                            {"url", "https://h/dl/ZPX-env.zip"},
+                            {"sha256", "aa"},
+                            {"signature", "c2ln"}};
+const json kBoth = [] {
+  json m = kLinuxPackage;
+  m["windows"] = {{"url", "https://h/dl/ZPX-env-windows.zip"}, {"sha256", "bb"},
+                  {"signature", "d2lu"}};
+  return m;
+}();
+
+INSTANTIATE_TEST_SUITE_P(
+    Manifests, PlatformManifestTest,
+    ::testing::Values(
+        PlatformRow{"windows_takes_its_object",
+                    true,
+                    kBoth,
+                    [] {
+                      json m = kBoth;
+                      m["url"] = "https://h/dl/ZPX-env-windows.zip";
+                      m["sha256"] = "bb";
+                      m["signature"] = "d2lu";
+                      return m;
+                    }()},
+        PlatformRow{"linux_keeps_the_top_level", false, kBoth, kBoth},
+        PlatformRow{"windows_without_an_object_keeps_the_top_level", true, kLinuxPackage,
+                    kLinuxPackage},
+        // A member the object lacks is not taken from the Linux package: no digest of another
+        // file, and the address falls back to UPDATE_ZIP_URL.
+        PlatformRow{"windows_object_without_members",
+                    true,
+                    [] {
+                      json m = kLinuxPackage;
+                      m["windows"] = json::object();
+                      return m;
+                    }(),
+                    {{"version", "0.9.1"}, {"notes", "n"}, {"windows", json::object()}}},
+        PlatformRow{"windows_member_that_is_no_object_is_ignored",
+                    true,
+                    [] {
+                      json m = kLinuxPackage;
+                      m["windows"] = "https://h/dl/ZPX-env-windows.zip";
+                      return m;
+                    }(),
+                    [] {
+                      json m = kLinuxPackage;
+                      m["windows"] = "https://h/dl/ZPX-env-windows.zip";
+                      return m;
+                    }()},
+        PlatformRow{"no_object", true, json::array(), json::array()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PlatformManifestTest, ThisLinuxProgramReadsTheTopLevel) {
+  EXPECT_EQ(platform_manifest(kBoth), kBoth);
+}
+
 // ---- The running program.
 
 TEST(RunningProgramTest, IsThisProcessAsStarted) {

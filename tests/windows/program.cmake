@@ -39,9 +39,11 @@ set(wine_session ${CMAKE_CURRENT_SOURCE_DIR}/wine-session)
 set(shots_dir ${CMAKE_BINARY_DIR}/shots)
 function(zpx_wine_prefix name)
   set(prefix ${CMAKE_BINARY_DIR}/${name})
+  zpx_wine_fonts(fonts WINEPREFIX=${prefix} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=)
   add_custom_command(OUTPUT ${prefix}/system.reg
     COMMAND ${ZPX_ENV} WINEPREFIX=${prefix} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
       ${ZPX_WINE} wineboot --init
+    ${fonts}
     COMMAND ${ZPX_ENV} WINEPREFIX=${prefix} ${ZPX_WINESERVER} --wait
     COMMENT "Making the Wine prefix ${name}"
     VERBATIM)

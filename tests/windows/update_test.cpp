@@ -29,6 +29,7 @@ namespace fs = std::filesystem;
 namespace desktop = zpx::testing::desktop;
 using namespace std::chrono_literals;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using zpx::testing::read_file;
 using zpx::testing::TempDir;
 using zpx::testing::write_file;
@@ -230,7 +231,8 @@ class HeldWithoutShareDelete {
 // program's window. Wine's robocopy is a stub that copies nothing and ends with 16: in one row
 // the script's xcopy that follows a failed robocopy copies the folder the program lacks, in the
 // other a working copy tool stands in for robocopy, found first on PATH as the script's cmd
-// looks for it.
+// looks for it. In that row the manifest is one release's of both packages: its top level names
+// the Linux ZIP, its "windows" object the Windows ZIP, which alone the program may take.
 class SelfUpdateTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -283,7 +285,6 @@ class SelfUpdateTest : public ::testing::Test {
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(
                                            std::chrono::steady_clock::now() - clicked)
                                            .count()));
-    EXPECT_THAT(requests(), HasSubstr("GET /dl/ZPX-env.zip HTTP/1.1\r\n"));
   }
 
   TempDir temp_;
@@ -294,6 +295,7 @@ class SelfUpdateTest : public ::testing::Test {
 struct SwapRow {
   const char* name;
   bool robocopy_stand_in;
+  bool both_packages;
 };
 
 void PrintTo(const SwapRow& row, std::ostream* out) { *out << row.name; }
@@ -302,10 +304,29 @@ class SelfUpdateSwapTest : public SelfUpdateTest, public ::testing::WithParamInt
 
 TEST_P(SelfUpdateSwapTest, TheBannersUpdateReplacesTheFolderAndStartsTheNewProgram) {
   if (GetParam().robocopy_stand_in) fs::copy_file(kCopyTool, temp_ / "tools" / "robocopy.exe");
+  if (GetParam().both_packages) {
+    write_file(temp_ / "linux.zip", "PK the Linux package");
+    serve("dl/version.json",
+          R"({"version":"0.9.1","notes":"새 기능","url":"https://updates.zpx.invalid/dl/ZPX-env.zip",)"
+          R"("sha256":")" +
+              sha256_of(temp_ / "linux.zip") +
+              R"(","windows":{"url":"https://updates.zpx.invalid/dl/ZPX-env-windows.zip",)"
+              R"("sha256":")" +
+              sha256_of(kNewPackage) + "\"}}",
+          "application/json");
+    serve("dl/ZPX-env.zip", read_file(temp_ / "linux.zip"), "application/zip");
+    serve("dl/ZPX-env-windows.zip", read_file(kNewPackage), "application/zip");
+  }
   HWND window = nullptr;
   const std::unique_ptr<desktop::Started> program = start("out", window);
   ASSERT_NE(window, nullptr) << program->output();
   update_from(*program, window, "update-banner.bmp");
+  if (GetParam().both_packages) {
+    EXPECT_THAT(requests(), HasSubstr("GET /dl/ZPX-env-windows.zip HTTP/1.1\r\n"));
+    EXPECT_THAT(requests(), Not(HasSubstr("GET /dl/ZPX-env.zip HTTP/1.1\r\n")));
+  } else {
+    EXPECT_THAT(requests(), HasSubstr("GET /dl/ZPX-env.zip HTTP/1.1\r\n"));
+  }
   ASSERT_EQ(update_folders(temp_.path()).size(), 1u) << "no update folder";
   const fs::path fresh = update_folders(temp_.path()).front() / "extract" / "ZPX-env";
 
@@ -328,8 +349,8 @@ TEST_P(SelfUpdateSwapTest, TheBannersUpdateReplacesTheFolderAndStartsTheNewProgr
 }
 
 INSTANTIATE_TEST_SUITE_P(CopyTools, SelfUpdateSwapTest,
-                         ::testing::Values(SwapRow{"wine_robocopy_then_xcopy", false},
-                                           SwapRow{"robocopy_stand_in", true}),
+                         ::testing::Values(SwapRow{"wine_robocopy_then_xcopy", false, false},
+                                           SwapRow{"robocopy_stand_in", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A file of the folder that another program holds without sharing its deletion cannot be

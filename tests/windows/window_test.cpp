@@ -7,6 +7,9 @@
 #include <windows.h>
 
 #include <chrono>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <thread>
 
 #include "tests/support/test_support.h"
@@ -53,6 +56,22 @@ TEST(CrashGuardTest, AFailedStartIsLoggedAndShownInADialog) {
   EXPECT_THAT(log, StartsWith("zpx::Error: "));
   EXPECT_THAT(log, HasSubstr("roles.json"));
   EXPECT_THAT(log, HasSubstr("\n\nCall chain:\n"));
+  // Each frame as its module and the offset into it, which stay the same from run to run; the
+  // chain passes through the program and its Qt module.
+  const std::string chain = log.substr(log.find("Call chain:\n") + 12);
+  std::istringstream frames(chain);
+  std::set<std::string> modules;
+  int count = 0;
+  for (std::string line; std::getline(frames, line); ++count) {
+    std::smatch frame;
+    ASSERT_TRUE(
+        std::regex_match(line, frame, std::regex(R"( ?\d+# (?:(\S+)\+0x[0-9a-f]+|0x[0-9a-f]+))")))
+        << line;
+    if (frame[1].matched) modules.insert(frame[1]);
+  }
+  EXPECT_GT(count, 3) << chain;
+  EXPECT_TRUE(modules.count("zpx-env.exe")) << chain;
+  EXPECT_TRUE(modules.count("zpx-env-qt.dll")) << chain;
   EXPECT_EQ(desktop::window_titles(program.pid()), std::vector<std::wstring>{L"ZPX 실행 오류"})
       << "no main window beside the dialog";
   desktop::shot_of(dialog, kShots / "crash-dialog.bmp");
