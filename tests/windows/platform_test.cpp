@@ -5,7 +5,9 @@
 #include <windows.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <thread>
@@ -27,6 +29,22 @@ fs::path path_of(const std::string& utf8_text) {
   return fs::path(std::u8string(utf8_text.begin(), utf8_text.end()));
 }
 
+// The bytes of a file that a script may still hold open, or nothing, without a failure.
+std::string bytes_so_far(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Waits until a script's `echo ...> file` has written its whole line: cmd makes the file
+// before it writes, and on a busy machine the two lie far apart.
+bool wait_for(const fs::path& file) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!bytes_so_far(file).ends_with('\n') && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return bytes_so_far(file).ends_with('\n');
+}
+
 // The start of the update script as the program leaves the swap to cmd: by cmd's own path,
 // detached and without a window, from a folder whose name holds Hangul, spaces and
 // parentheses. The swap itself cannot run here: Wine's robocopy is a stub.
@@ -37,20 +55,8 @@ TEST(UpdateScriptTest, IsStartedDetachedByCmdFromAnyFolder) {
   EXPECT_EQ(script.filename(), "zpx-update.bat");
   write_file(script, "@echo off\r\ncd /d \"%~dp0\"\r\necho started> started.txt\r\n");
   update::launch_update_script(script, {});
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!fs::exists(folder / "started.txt") && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  ASSERT_TRUE(fs::exists(folder / "started.txt")) << "cmd did not run the script";
+  ASSERT_TRUE(wait_for(folder / "started.txt")) << "cmd did not run the script";
   EXPECT_EQ(read_file(folder / "started.txt"), "started\r\n");
-}
-
-bool wait_for(const fs::path& file) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!fs::exists(file) && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return fs::exists(file);
 }
 
 std::string utf8(const fs::path& path) {

@@ -226,6 +226,18 @@ class HeldWithoutShareDelete {
   HANDLE handle_;
 };
 
+// The banner's Update button: the lowest accent button, when the footer's Generate stands
+// above it; before the banner is there the lowest is Generate itself.
+std::optional<POINT> update_button(const desktop::Image& shot) {
+  const std::optional<POINT> lowest = desktop::lowest_accent_button(shot);
+  if (!lowest || lowest->y < 40) return std::nullopt;
+  desktop::Image above = shot;
+  above.height = lowest->y - 40;  // clear of the lowest button's top
+  above.pixels.resize(static_cast<std::size_t>(above.height) * above.width);
+  if (!desktop::lowest_accent_button(above)) return std::nullopt;
+  return lowest;
+}
+
 // The whole update as a user sees it: the banner's Update button, the download and its checks,
 // the extraction, the update script (ping, the copy beside, the renames, the start) and the new
 // program's window. Wine's robocopy is a stub that copies nothing and ends with 16: in one row
@@ -265,12 +277,21 @@ class SelfUpdateTest : public ::testing::Test {
 
   // Presses the banner's Update and waits for the program to end.
   void update_from(desktop::Started& program, HWND window, const char* shot) {
-    std::this_thread::sleep_for(5s);  // the check's answer and the banner in place
+    // The check's answer and the banner in place, which a busy machine may take long for. The
+    // Update button lies in the banner below the footer.
+    std::optional<POINT> button;
+    const auto give_up = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < give_up) {
+      if (requests().find("GET /dl/version.json HTTP/1.1\r\n") != std::string::npos) {
+        button = update_button(desktop::grab_client(window));
+        if (button) break;
+      }
+      std::this_thread::sleep_for(500ms);
+    }
     ASSERT_THAT(requests(), HasSubstr("GET /dl/version.json HTTP/1.1\r\n"));
-    desktop::shot_of(window, kShots / shot);
-    // The Update button lies in the banner below the footer.
-    const std::optional<POINT> button = desktop::lowest_accent_button(desktop::grab_client(window));
     ASSERT_TRUE(button) << "no Update button in the banner";
+    std::this_thread::sleep_for(1s);  // the banner's last frame, for the shot
+    desktop::shot_of(window, kShots / shot);
     desktop::activate(window);
     desktop::click(window, button->x, button->y);
     // The window closes for the update; the process ends after it.
@@ -306,14 +327,15 @@ TEST_P(SelfUpdateSwapTest, TheBannersUpdateReplacesTheFolderAndStartsTheNewProgr
   if (GetParam().robocopy_stand_in) fs::copy_file(kCopyTool, temp_ / "tools" / "robocopy.exe");
   if (GetParam().both_packages) {
     write_file(temp_ / "linux.zip", "PK the Linux package");
-    serve("dl/version.json",
-          R"({"version":"0.9.1","notes":"새 기능","url":"https://updates.zpx.invalid/dl/ZPX-env.zip",)"
-          R"("sha256":")" +
-              sha256_of(temp_ / "linux.zip") +
-              R"(","windows":{"url":"https://updates.zpx.invalid/dl/ZPX-env-windows.zip",)"
-              R"("sha256":")" +
-              sha256_of(kNewPackage) + "\"}}",
-          "application/json");
+    serve(
+        "dl/version.json",
+        R"({"version":"0.9.1","notes":"새 기능","url":"https://updates.zpx.invalid/dl/ZPX-env.zip",)"
+        R"("sha256":")" +
+            sha256_of(temp_ / "linux.zip") +
+            R"(","windows":{"url":"https://updates.zpx.invalid/dl/ZPX-env-windows.zip",)"
+            R"("sha256":")" +
+            sha256_of(kNewPackage) + "\"}}",
+        "application/json");
     serve("dl/ZPX-env.zip", read_file(temp_ / "linux.zip"), "application/zip");
     serve("dl/ZPX-env-windows.zip", read_file(kNewPackage), "application/zip");
   }
