@@ -8,30 +8,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "bench/process_timing.h"
+#include "bench/whole_file.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 using zpx::bench::median;
+using zpx::bench::read_all;
 using zpx::bench::timed_run;
+using zpx::bench::write_all;
 
 using Args = std::vector<std::string>;
-
-std::string read_all(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_all(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
 
 // A project whose user added a member and a deny entry of their own to the settings and a kept
 // block to the rules: the comparison reads the permission catalogue and carries the block.
