@@ -3,16 +3,14 @@
 // two), and documents that share next to nothing with the new one (blank lines, distinct lines).
 // The time should grow with the size, no faster, and the memory stay a small multiple of it.
 // usage: show_diff_large <zpx-env> [runs]
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "bench/bench_setup.h"
 #include "bench/process_timing.h"
 #include "bench/whole_file.h"
 
@@ -43,13 +41,9 @@ struct Case {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s <zpx-env> [runs]\n", argv[0]);
-    return 2;
-  }
-  const fs::path program = fs::absolute(argv[1]);
-  const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
-  const fs::path scratch = fs::temp_directory_path() / ("zpx-bench-" + std::to_string(getpid()));
+  const fs::path program = zpx::bench::program_argument(argc, argv);
+  const int runs = zpx::bench::runs_argument(argc, argv, 5);
+  const fs::path scratch = zpx::bench::scratch_folder();
   const std::vector<Case> cases = {
       {"kept block, project renamed",
        [&program](const fs::path& target, std::size_t bytes) {

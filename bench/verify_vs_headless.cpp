@@ -3,14 +3,12 @@
 // each median and its ratio to the plain run. --verify is meant for a pre-commit hook, so it must
 // cost no more than the run it checks.
 // usage: verify_vs_headless <zpx-env> [runs]
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/bench_setup.h"
 #include "bench/process_timing.h"
 #include "bench/whole_file.h"
 
@@ -47,13 +45,9 @@ struct Case {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s <zpx-env> [runs]\n", argv[0]);
-    return 2;
-  }
-  const fs::path program = fs::absolute(argv[1]);
-  const int runs = argc > 2 ? std::atoi(argv[2]) : 50;
-  const fs::path scratch = fs::temp_directory_path() / ("zpx-bench-" + std::to_string(getpid()));
+  const fs::path program = zpx::bench::program_argument(argc, argv);
+  const int runs = zpx::bench::runs_argument(argc, argv, 50);
+  const fs::path scratch = zpx::bench::scratch_folder();
   const Args profile = {program.string(), "--headless", "--platform", "web",
                         "--accounts",     "--backend",  "--lang",     "en"};
   const auto with = [&profile](const Args& more, const fs::path& target) {
