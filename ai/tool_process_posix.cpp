@@ -202,9 +202,12 @@ bool feed(const Fd& fd, std::string_view bytes, std::size_t& sent) {
   return more && sent < bytes.size();
 }
 
-std::optional<ProcessOutput> run(const std::string& program, const std::vector<std::string>& args,
-                                 std::string_view input, std::string_view tool,
-                                 const RunSettings& settings) {
+}  // namespace
+
+std::optional<ProcessOutput> platform::run_tool(const std::string& program,
+                                                const std::vector<std::string>& args,
+                                                std::string_view input, std::string_view tool,
+                                                const RunSettings& settings) {
   const Clock::time_point started = Clock::now();
   const Clock::time_point deadline = started + settings.time_limit;
   const milliseconds tick = std::max(settings.tick, milliseconds(1));
@@ -278,15 +281,6 @@ std::optional<ProcessOutput> run(const std::string& program, const std::vector<s
   if (out.read.open()) drain(out.read, out_tail);
   if (err.read.open()) drain(err.read, err_tail);
   return ProcessOutput{out_tail.take(), err_tail.take()};
-}
-
-}  // namespace
-
-std::optional<ProcessOutput> platform::run_tool(const std::string& program,
-                                                const std::vector<std::string>& args,
-                                                std::string_view input, std::string_view tool,
-                                                const RunSettings& settings) {
-  return run(program, args, input, tool, settings);
 }
 
 namespace platform {

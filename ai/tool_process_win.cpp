@@ -88,9 +88,12 @@ void kill_and_reap(QProcess& process, ToolJob& job) {
   process.waitForFinished(10000);
 }
 
-std::optional<ProcessOutput> run(const std::string& program, const std::vector<std::string>& args,
-                                 std::string_view input, std::string_view tool,
-                                 const RunSettings& settings) {
+}  // namespace
+
+std::optional<ProcessOutput> platform::run_tool(const std::string& program,
+                                                const std::vector<std::string>& args,
+                                                std::string_view input, std::string_view tool,
+                                                const RunSettings& settings) {
   const Clock::time_point started = Clock::now();
   const Clock::time_point deadline = started + settings.time_limit;
   auto left = [&] { return std::chrono::duration_cast<milliseconds>(deadline - Clock::now()); };
@@ -143,15 +146,6 @@ std::optional<ProcessOutput> run(const std::string& program, const std::vector<s
   out.append(process.readAllStandardOutput().toStdString());
   err.append(process.readAllStandardError().toStdString());
   return ProcessOutput{out.take(), err.take()};
-}
-
-}  // namespace
-
-std::optional<ProcessOutput> platform::run_tool(const std::string& program,
-                                                const std::vector<std::string>& args,
-                                                std::string_view input, std::string_view tool,
-                                                const RunSettings& settings) {
-  return run(program, args, input, tool, settings);
 }
 
 namespace platform {

@@ -2,7 +2,6 @@
 // to the I/O floor, and prints both medians, their ratio and the peak resident memory.
 // usage: headless_vs_floor <zpx-env> <io_floor> [runs]
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_setup.h"
 #include "bench/process_timing.h"
 
 namespace fs = std::filesystem;
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
   const fs::path floor_program = fs::absolute(argv[2]);
   const int runs = argc > 3 ? std::atoi(argv[3]) : 50;
   const fs::path base = program.parent_path();
-  const fs::path scratch = fs::temp_directory_path() / ("zpx-bench-" + std::to_string(getpid()));
+  const fs::path scratch = zpx::bench::scratch_folder();
   const fs::path target = scratch / "project", floor_target = scratch / "floor";
   fs::create_directories(scratch);
 

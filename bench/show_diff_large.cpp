@@ -3,73 +3,26 @@
 // two), and documents that share next to nothing with the new one (blank lines, distinct lines).
 // The time should grow with the size, no faster, and the memory stay a small multiple of it.
 // usage: show_diff_large <zpx-env> [runs]
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "bench/bench_setup.h"
 #include "bench/process_timing.h"
-
-extern char** environ;
+#include "bench/whole_file.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+using zpx::bench::Measure;
+using zpx::bench::read_all;
+using zpx::bench::write_all;
+
 using Args = std::vector<std::string>;
-
-struct Measure {
-  double ms;
-  double peak_mib;
-};
-
-// One run with standard output and error discarded: its wall time and its peak resident size.
-Measure measured_run(const Args& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-    std::perror("posix_spawn");
-    std::exit(1);
-  }
-  int status = 0;
-  struct rusage usage {};
-  wait4(pid, &status, 0, &usage);
-  const auto end = std::chrono::steady_clock::now();
-  posix_spawn_file_actions_destroy(&actions);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "%s: unexpected status\n", args.back().c_str());
-    std::exit(1);
-  }
-  return {std::chrono::duration<double, std::milli>(end - start).count(),
-          static_cast<double>(usage.ru_maxrss) / 1024.0};
-}
-
-std::string read_all(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_all(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
 
 std::string distinct_lines(std::size_t bytes) {
   std::string text;
@@ -88,13 +41,9 @@ struct Case {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s <zpx-env> [runs]\n", argv[0]);
-    return 2;
-  }
-  const fs::path program = fs::absolute(argv[1]);
-  const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
-  const fs::path scratch = fs::temp_directory_path() / ("zpx-bench-" + std::to_string(getpid()));
+  const fs::path program = zpx::bench::program_argument(argc, argv);
+  const int runs = zpx::bench::runs_argument(argc, argv, 5);
+  const fs::path scratch = zpx::bench::scratch_folder();
   const std::vector<Case> cases = {
       {"kept block, project renamed",
        [&program](const fs::path& target, std::size_t bytes) {
@@ -129,7 +78,7 @@ int main(int argc, char** argv) {
       std::vector<double> ms;
       double peak = 0;
       for (int i = 0; i < runs; ++i) {
-        const Measure m = measured_run(args);
+        const Measure m = zpx::bench::measured_run(args, 0, /*quiet=*/true);
         ms.push_back(m.ms);
         peak = std::max(peak, m.peak_mib);
       }

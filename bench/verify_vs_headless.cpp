@@ -3,35 +3,25 @@
 // each median and its ratio to the plain run. --verify is meant for a pre-commit hook, so it must
 // cost no more than the run it checks.
 // usage: verify_vs_headless <zpx-env> [runs]
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "bench/bench_setup.h"
 #include "bench/process_timing.h"
+#include "bench/whole_file.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 using zpx::bench::median;
+using zpx::bench::read_all;
 using zpx::bench::timed_run;
+using zpx::bench::write_all;
 
 using Args = std::vector<std::string>;
-
-std::string read_all(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_all(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
 
 // A project whose user added a member and a deny entry of their own to the settings and a kept
 // block to the rules: the comparison reads the permission catalogue and carries the block.
@@ -55,13 +45,9 @@ struct Case {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s <zpx-env> [runs]\n", argv[0]);
-    return 2;
-  }
-  const fs::path program = fs::absolute(argv[1]);
-  const int runs = argc > 2 ? std::atoi(argv[2]) : 50;
-  const fs::path scratch = fs::temp_directory_path() / ("zpx-bench-" + std::to_string(getpid()));
+  const fs::path program = zpx::bench::program_argument(argc, argv);
+  const int runs = zpx::bench::runs_argument(argc, argv, 50);
+  const fs::path scratch = zpx::bench::scratch_folder();
   const Args profile = {program.string(), "--headless", "--platform", "web",
                         "--accounts",     "--backend",  "--lang",     "en"};
   const auto with = [&profile](const Args& more, const fs::path& target) {

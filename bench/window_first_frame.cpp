@@ -25,18 +25,8 @@ using namespace zpx::testing::x11;
 // The band's colours somewhere in the banner's right half.
 bool band_drawn(Display* d, Window w) {
   XErrorHandler old = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-  XImage* img = XGetImage(d, w, 600, 30, 200, 40, AllPlanes, ZPixmap);
+  const bool seen = band_shown(d, w, 600, 30, 200, 40);
   XSetErrorHandler(old);
-  if (!img) return false;
-  bool seen = false;
-  for (int y = 0; y < img->height && !seen; y += 2) {
-    for (int x = 0; x < img->width && !seen; x += 2) {
-      const unsigned long p = XGetPixel(img, x, y);
-      // The band runs from the accent to the second accent: little red, much green and blue.
-      seen = ((p >> 16) & 0xff) < 0x70 && ((p >> 8) & 0xff) > 0xa0 && (p & 0xff) > 0xa0;
-    }
-  }
-  XDestroyImage(img);
   return seen;
 }
 

@@ -23,21 +23,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace zpx::testing::x11;
 
-// The band's colours in a stretch of the window's upper right: little red, much green and blue.
-// The stretch is tall enough for a frame that Wine draws itself above the inside.
-bool band_drawn(Display* d, Window w) {
-  XImage* img = XGetImage(d, w, 600, 20, 200, 120, AllPlanes, ZPixmap);
-  if (!img) return false;
-  bool seen = false;
-  for (int y = 0; y < img->height && !seen; y += 2) {
-    for (int x = 0; x < img->width && !seen; x += 2) {
-      const unsigned long p = XGetPixel(img, x, y);
-      seen = ((p >> 16) & 0xff) < 0x70 && ((p >> 8) & 0xff) > 0xa0 && (p & 0xff) > 0xa0;
-    }
-  }
-  XDestroyImage(img);
-  return seen;
-}
+// The band's colours in a stretch of the window's upper right, tall enough for a frame that
+// Wine draws itself above the inside.
+bool band_drawn(Display* d, Window w) { return band_shown(d, w, 600, 20, 200, 120); }
 
 int run(const std::vector<std::string>& command) {
   std::vector<std::string> args = command;

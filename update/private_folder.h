@@ -17,4 +17,12 @@ std::filesystem::path new_private_folder(const std::filesystem::path& parent,
 // that nobody else may enter or change: what new_private_folder made.
 bool is_private_folder(const std::filesystem::path& folder);
 
+namespace platform {
+
+// new_private_folder's new folder beneath `parent`, which exists: private_folder_posix.cpp or
+// private_folder_win.cpp.
+std::filesystem::path new_folder_in(const std::filesystem::path& parent, std::string_view prefix);
+
+}  // namespace platform
+
 }  // namespace zpx::update

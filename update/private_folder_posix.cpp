@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <system_error>
 
 #include "base/error.h"
 #include "base/text_file.h"
@@ -12,12 +11,8 @@
 
 namespace zpx::update {
 
-std::filesystem::path new_private_folder(const std::filesystem::path& parent,
-                                         std::string_view prefix) {
-  std::error_code ec;
-  std::filesystem::create_directories(parent, ec);
-  if (ec)
-    throw Error("cannot create the temporary folder " + path_text(parent) + ": " + ec.message());
+std::filesystem::path platform::new_folder_in(const std::filesystem::path& parent,
+                                              std::string_view prefix) {
   std::string name = (parent / prefix).string() + "XXXXXX";
   if (mkdtemp(name.data()) == nullptr) {
     throw Error("cannot create an update folder in " + path_text(parent) + ": " +

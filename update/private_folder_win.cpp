@@ -1,7 +1,6 @@
 #include <windows.h>
 
 #include <random>
-#include <system_error>
 
 #include "base/error.h"
 #include "base/text_file.h"
@@ -11,12 +10,8 @@ namespace zpx::update {
 
 // The temporary folder on Windows is the user's own (under the profile); CreateDirectoryW
 // fails on a name that exists, so a folder it makes is a new one.
-std::filesystem::path new_private_folder(const std::filesystem::path& parent,
-                                         std::string_view prefix) {
-  std::error_code ec;
-  std::filesystem::create_directories(parent, ec);
-  if (ec)
-    throw Error("cannot create the temporary folder " + path_text(parent) + ": " + ec.message());
+std::filesystem::path platform::new_folder_in(const std::filesystem::path& parent,
+                                              std::string_view prefix) {
   std::random_device random;
   static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
   for (int attempt = 0; attempt < 100; ++attempt) {

@@ -20,6 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
+using zpx::testing::files_under;
 using zpx::testing::lines_of;
 using zpx::testing::ProgramRun;
 using zpx::testing::read_file;
@@ -54,14 +55,6 @@ const std::map<std::string, std::string> kTitles = {
 };
 
 const std::vector<std::string> kParts = {"CLAUDE.md", ".claude/settings.json", "ZPX_SETUP.md"};
-
-std::set<std::string> files_under(const fs::path& root) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (entry.is_regular_file()) names.insert(fs::relative(entry.path(), root).generic_string());
-  }
-  return names;
-}
 
 bool is_rule_line(const std::string& line) {
   for (const char* marker : {"- **[필수]**", "- [권장]", "- **[MUST]**", "- [recommended]"}) {

@@ -8,6 +8,7 @@
 
 #include "tests/support/process.h"
 #include "tests/support/test_support.h"
+#include "tests/support/usage_errors.h"
 
 namespace zpx {
 namespace {
@@ -17,6 +18,7 @@ using ::testing::StartsWith;
 using zpx::testing::ProgramRun;
 using zpx::testing::read_file;
 using zpx::testing::TempDir;
+using zpx::testing::UsageCase;
 
 const std::filesystem::path kPackaged = ZPX_PACKAGE_DIR;
 
@@ -199,13 +201,31 @@ TEST(CliTest, HelpGoesToStandardOutput) {
   EXPECT_EQ(run.err, "");
 }
 
-struct UsageCase {
-  const char* name;
-  std::vector<std::string> args;
-  const char* error;
-};
-
-void PrintTo(const UsageCase& c, std::ostream* out) { *out << c.name; }
+// Every platform's usage errors, and those of --verify and --name.
+std::vector<UsageCase> linux_usage_errors() {
+  std::vector<UsageCase> rows = zpx::testing::usage_errors();
+  rows.insert(
+      rows.end(),
+      {UsageCase{"comparison_without_target",
+                 {"--headless", "--verify"},
+                 "argument --verify: needs --target, the folder to compare with"},
+       // A name is one line of the documents: no line break, marker line or escape through it.
+       UsageCase{"name_with_line_breaks_and_an_escape",
+                 {"--headless", "--name", "Foo\n<!-- zpx:keep -->\nBar\x1b[2J"},
+                 "argument --name: control characters (a line break, a tab, an escape) are not "
+                 "allowed: 'Foo\\n<!-- zpx:keep -->\\nBar\\x1b[2J'"},
+       UsageCase{"name_with_a_tab",
+                 {"--headless", "--name=A\tB"},
+                 "argument --name: control characters (a line break, a tab, an escape) are not "
+                 "allowed: 'A\\tB'"},
+       UsageCase{"name_with_delete_and_a_c1_control",
+                 {"--headless", "--na",
+                  "A\x7f\xc2\x9b"
+                  "B"},
+                 "argument --name: control characters (a line break, a tab, an escape) are not "
+                 "allowed: 'A\\x7f\\x9bB'"}});
+  return rows;
+}
 
 class UsageErrorCliTest : public ::testing::TestWithParam<UsageCase> {};
 
@@ -217,43 +237,8 @@ TEST_P(UsageErrorCliTest, PrintsUsageAndErrorOnStandardErrorWithStatusTwo) {
   EXPECT_THAT(run.err, HasSubstr(std::string("\nzpx-env: error: ") + GetParam().error + "\n"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Errors, UsageErrorCliTest,
-    ::testing::Values(
-        UsageCase{"unknown_option", {"--headless", "--colour"}, "unrecognized arguments: --colour"},
-        UsageCase{"stray_argument", {"--headless", "extra"}, "unrecognized arguments: extra"},
-        UsageCase{
-            "bad_platform",
-            {"--headless", "--platform", "desktop"},
-            "argument --platform: invalid choice: 'desktop' (choose from 'game', 'web', 'app')"},
-        UsageCase{"bad_lang",
-                  {"--headless", "--lang=EN"},
-                  "argument --lang: invalid choice: 'EN' (choose from 'ko', 'en')"},
-        UsageCase{"missing_value",
-                  {"--headless", "--target"},
-                  "argument --target: expected one argument"},
-        UsageCase{"ambiguous_prefix",
-                  {"--headless", "--m"},
-                  "ambiguous option: --m could match --monetized, --multiplayer"},
-        UsageCase{"comparison_without_target",
-                  {"--headless", "--verify"},
-                  "argument --verify: needs --target, the folder to compare with"},
-        // A name is one line of the documents: no line break, marker line or escape through it.
-        UsageCase{"name_with_line_breaks_and_an_escape",
-                  {"--headless", "--name", "Foo\n<!-- zpx:keep -->\nBar\x1b[2J"},
-                  "argument --name: control characters (a line break, a tab, an escape) are not "
-                  "allowed: 'Foo\\n<!-- zpx:keep -->\\nBar\\x1b[2J'"},
-        UsageCase{"name_with_a_tab",
-                  {"--headless", "--name=A\tB"},
-                  "argument --name: control characters (a line break, a tab, an escape) are not "
-                  "allowed: 'A\\tB'"},
-        UsageCase{"name_with_delete_and_a_c1_control",
-                  {"--headless", "--na",
-                   "A\x7f\xc2\x9b"
-                   "B"},
-                  "argument --name: control characters (a line break, a tab, an escape) are not "
-                  "allowed: 'A\\x7f\\x9bB'"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Errors, UsageErrorCliTest, ::testing::ValuesIn(linux_usage_errors()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class DataFailureTest : public ::testing::Test {
  protected:

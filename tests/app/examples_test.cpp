@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/example_profiles.h"
 #include "tests/support/process.h"
 #include "tests/support/test_support.h"
 
@@ -15,59 +16,15 @@ namespace zpx {
 namespace {
 
 namespace fs = std::filesystem;
+using zpx::testing::example_rows;
+using zpx::testing::ExampleRow;
+using zpx::testing::files_under;
 using zpx::testing::read_file;
 using zpx::testing::TempDir;
 
 const fs::path kProgram = fs::path(ZPX_PACKAGE_DIR) / "zpx-env";
 const fs::path kExamples = fs::path(ZPX_SOURCE_DIR) / "docs" / "examples";
 constexpr const char* kRegenerate = "docs/examples is out of date: run tools/make-examples";
-
-struct ExampleRow {
-  std::string name;
-  std::string folder;  // under docs/examples/
-  std::vector<std::string> args;
-};
-
-void PrintTo(const ExampleRow& row, std::ostream* out) { *out << row.name; }
-
-// The same profiles as tools/make-examples, each in both languages.
-std::vector<ExampleRow> example_rows() {
-  struct Profile {
-    std::string name, folder, project;
-    std::vector<std::string> options;
-  };
-  const std::vector<Profile> profiles = {
-      {"PremiumGame", "premium-game", "Starfall", {"--platform", "game"}},
-      {"WebApp", "web-app", "Pantry", {"--platform", "web", "--accounts", "--backend"}},
-      {"MultiplayerApp",
-       "multiplayer-app",
-       "Tap Arena",
-       {"--platform", "app", "--monetized", "--multiplayer", "--accounts", "--backend"}},
-      {"AllAgents",
-       "all-agents",
-       "Pantry",
-       {"--platform", "web", "--accounts", "--backend", "--for", "codex,gemini,cursor,copilot"}},
-  };
-  std::vector<ExampleRow> rows;
-  for (const Profile& p : profiles) {
-    for (const std::string lang : {"ko", "en"}) {
-      std::vector<std::string> args = {"--headless"};
-      args.insert(args.end(), p.options.begin(), p.options.end());
-      args.insert(args.end(), {"--name", p.project, "--lang", lang});
-      rows.push_back({p.name + (lang == "ko" ? "Korean" : "English"), p.folder + "-" + lang, args});
-    }
-  }
-  return rows;
-}
-
-std::set<std::string> files_under(const fs::path& root) {
-  std::set<std::string> names;
-  if (!fs::is_directory(root)) return names;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (entry.is_regular_file()) names.insert(fs::relative(entry.path(), root).generic_string());
-  }
-  return names;
-}
 
 // Where two texts part, so that a failure points at the line to look at.
 std::string first_difference(const std::string& expected, const std::string& actual) {
@@ -96,7 +53,7 @@ TEST_P(ExamplesTest, AreWhatTheProgramWritesNow) {
   const fs::path example = kExamples / row.folder;
   const std::set<std::string> written = files_under(dir / "out");
   std::set<std::string> expected = {".claude/settings.json", "CLAUDE.md", "ZPX_SETUP.md"};
-  if (std::find(row.args.begin(), row.args.end(), "--for") != row.args.end()) {
+  if (zpx::testing::writes_other_agents(row)) {
     expected.insert({"AGENTS.md", ".codex/rules/zpx-env.rules", "GEMINI.md",
                      ".gemini/policies/zpx-env.toml", ".cursor/rules/zpx-env.mdc",
                      ".cursor/cli.json", ".github/copilot-instructions.md"});

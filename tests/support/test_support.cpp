@@ -7,6 +7,7 @@
 #include <random>
 #include <sstream>
 
+#include "base/text_file.h"
 #include "compiler/yaml_module.h"
 
 namespace zpx::testing {
@@ -63,6 +64,36 @@ std::vector<std::string> lines_of(const std::string& text) {
   }
   if (start != text.size()) lines.push_back(text.substr(start));
   return lines;
+}
+
+namespace {
+
+std::string relative_name(const std::filesystem::path& path, const std::filesystem::path& root) {
+  return path_text(std::filesystem::relative(path, root).generic_u8string());
+}
+
+}  // namespace
+
+std::set<std::string> files_under(const std::filesystem::path& root) {
+  std::set<std::string> names;
+  if (!std::filesystem::is_directory(root)) return names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file()) names.insert(relative_name(entry.path(), root));
+  }
+  return names;
+}
+
+std::map<std::string, std::string> tree_with_bytes(const std::filesystem::path& root) {
+  std::map<std::string, std::string> tree;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    const std::string name = relative_name(entry.path(), root);
+    if (entry.is_directory()) {
+      tree[name + "/"] = "";
+    } else {
+      tree[name] = read_file(entry.path());
+    }
+  }
+  return tree;
 }
 
 void copy_tree(const std::filesystem::path& from, const std::filesystem::path& to) {

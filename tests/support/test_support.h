@@ -2,6 +2,8 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +36,14 @@ std::string read_file(const std::filesystem::path& path);
 
 // The lines of a program's output, each without its line feed.
 std::vector<std::string> lines_of(const std::string& text);
+
+// The regular files beneath `root`, by relative UTF-8 path in generic form ("a/b.txt");
+// nothing when `root` is no folder.
+std::set<std::string> files_under(const std::filesystem::path& root);
+
+// Every file (with its bytes) and folder beneath `root`, by relative UTF-8 path in generic
+// form; folders end in "/".
+std::map<std::string, std::string> tree_with_bytes(const std::filesystem::path& root);
 
 // Copies a folder tree.
 void copy_tree(const std::filesystem::path& from, const std::filesystem::path& to);

@@ -5,9 +5,12 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "tests/support/band_colour.h"
 
 namespace zpx::testing::x11 {
 
@@ -64,6 +67,21 @@ inline void ask_to_close(Display* d, Window w) {
   e.xclient.data.l[1] = CurrentTime;
   XSendEvent(d, w, False, NoEventMask, &e);
   XFlush(d);
+}
+
+// Whether the band's colours show somewhere in that rectangle of the window (every second pixel
+// of every second row looked at); false when it cannot be read.
+inline bool band_shown(Display* d, Window w, int x, int y, unsigned width, unsigned height) {
+  XImage* img = XGetImage(d, w, x, y, width, height, AllPlanes, ZPixmap);
+  if (!img) return false;
+  bool seen = false;
+  for (int row = 0; row < img->height && !seen; row += 2) {
+    for (int column = 0; column < img->width && !seen; column += 2) {
+      seen = is_band_colour(static_cast<std::uint32_t>(XGetPixel(img, column, row)));
+    }
+  }
+  XDestroyImage(img);
+  return seen;
 }
 
 }  // namespace zpx::testing::x11

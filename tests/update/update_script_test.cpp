@@ -29,6 +29,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using zpx::testing::read_file;
 using zpx::testing::TempDir;
+using zpx::testing::tree_with_bytes;
 using zpx::testing::write_file;
 
 // ---- The cmd script.
@@ -65,21 +66,6 @@ TEST(WindowsScriptTest, IsAsciiCrLfLinesThatReadEveryPathLate) {
 }
 
 // ---- The POSIX script, run as the update runs it.
-
-// Every file (with its bytes) and folder beneath `root`, by relative path; folders end in "/".
-std::map<std::string, std::string> snapshot(const fs::path& root) {
-  std::map<std::string, std::string> out;
-  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
-       ++it) {
-    const std::string relative = fs::relative(it->path(), root).string();
-    if (it->is_directory()) {
-      out[relative + "/"] = "";
-    } else {
-      out[relative] = read_file(it->path());
-    }
-  }
-  return out;
-}
 
 void change_owner(const fs::path& path, uid_t owner) {
   ASSERT_EQ(::lchown(path.c_str(), owner, owner), 0) << path;
@@ -168,7 +154,7 @@ TEST_F(PosixScriptTest, RenamesEachNewFileOverTheOldSoThatRunningCopiesKeepTheir
   std::ifstream held(program_ / "zpx-env-qt.so", std::ios::binary);
   struct stat before {};
   ASSERT_EQ(::stat((program_ / "zpx-env-qt.so").c_str(), &before), 0);
-  std::map<std::string, std::string> expected = snapshot(new_);
+  std::map<std::string, std::string> expected = tree_with_bytes(new_);
   expected["user notes.txt"] = "the package does not hold this";
 
   const testing::ProgramRun run = this->run();
@@ -181,7 +167,7 @@ TEST_F(PosixScriptTest, RenamesEachNewFileOverTheOldSoThatRunningCopiesKeepTheir
   ASSERT_EQ(::stat((program_ / "zpx-env-qt.so").c_str(), &after), 0);
   EXPECT_NE(after.st_ino, before.st_ino);
 
-  EXPECT_EQ(snapshot(program_), expected);
+  EXPECT_EQ(tree_with_bytes(program_), expected);
   EXPECT_FALSE(fs::exists(work_)) << "the update folder is left";
   EXPECT_FALSE(fs::exists("pwned"));
 }
@@ -205,12 +191,12 @@ TEST_P(FailedScriptTest, PutsTheOldFilesBackStartsTheOldProgramAndReports) {
     change_owner(program_ / "scripts", kSomeoneElse);
   }
   if (fs::exists(program_ / "zz-last")) change_owner(program_ / "zz-last", kSomeoneElse);
-  const std::map<std::string, std::string> before = snapshot(program_);
+  const std::map<std::string, std::string> before = tree_with_bytes(program_);
 
   const testing::ProgramRun run = this->run(kNobody);
   EXPECT_EQ(run.exit_status, 1) << run.err;
   EXPECT_EQ(started(), "old\n");
-  const std::map<std::string, std::string> now = snapshot(program_);
+  const std::map<std::string, std::string> now = tree_with_bytes(program_);
   EXPECT_EQ(now, before);
   EXPECT_FALSE(has_temporary_names(now));
   ASSERT_TRUE(fs::exists(work_ / INSTALL_REPORT));

@@ -8,8 +8,11 @@
 #include <regex>
 #include <set>
 
+#include "base/text_file.h"
+#include "tests/support/example_profiles.h"
 #include "tests/support/process.h"
 #include "tests/support/test_support.h"
+#include "tests/support/usage_errors.h"
 
 namespace zpx {
 namespace {
@@ -17,9 +20,12 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
+using zpx::testing::ExampleRow;
+using zpx::testing::files_under;
 using zpx::testing::ProgramRun;
 using zpx::testing::read_file;
 using zpx::testing::TempDir;
+using zpx::testing::UsageCase;
 
 const fs::path kPackaged = ZPX_PACKAGE_DIR;
 const fs::path kExamples = fs::path(ZPX_SOURCE_DIR) / "docs" / "examples";
@@ -30,15 +36,6 @@ ProgramRun zpx_env(const std::vector<std::string>& args,
   if (!options.env.count("LANG")) options.env["LANG"] = "ko_KR.UTF-8";
   options.env["LC_ALL"] = std::nullopt;
   return zpx::testing::run_program(program, args, options);
-}
-
-std::string utf8(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
-fs::path path_of(const std::string& utf8_text) {
-  return fs::path(std::u8string(utf8_text.begin(), utf8_text.end()));
 }
 
 std::string lf_to_crlf(const std::string& text) {
@@ -90,17 +87,6 @@ std::vector<std::string> role_domains(const std::string& out, int* rules = nullp
 
 long count_of(const std::vector<std::string>& domains, const std::string& domain) {
   return std::count(domains.begin(), domains.end(), domain);
-}
-
-std::set<std::string> files_under(const fs::path& root) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (entry.is_regular_file()) {
-      const std::u8string name = fs::relative(entry.path(), root).generic_u8string();
-      names.insert(std::string(name.begin(), name.end()));
-    }
-  }
-  return names;
 }
 
 const std::set<std::string> kDocuments = {".claude/settings.json", "CLAUDE.md", "ZPX_SETUP.md"};
@@ -159,8 +145,8 @@ TEST(CliTest, PrefixesAndEqualsSignsMeanTheFullOptions) {
 
 TEST(CliTest, ANestedHangulTargetWithSpacesIsWrittenAndPrintedThenASecondRunKeepsBackups) {
   TempDir dir;
-  const std::string target = utf8(dir.path() / path_of("새 프로젝트/안쪽 폴더/게임 하나"));
-  const fs::path folder = path_of(target);
+  const std::string target = path_text(dir.path() / utf8_path("새 프로젝트/안쪽 폴더/게임 하나"));
+  const fs::path folder = utf8_path(target);
   const ProgramRun first = zpx_env({"--headless", "--name", "첫째", "--target", target});
   ASSERT_EQ(first.exit_status, 0) << first.err;
   const std::vector<std::string> lines = lines_of(first.out);
@@ -206,8 +192,9 @@ TEST(CliTest, TheTargetIsPrintedAsTypedAndAnEmptyOneWritesNothing) {
 
 TEST(CliTest, EnglishDocumentsUnderAKoreanSummary) {
   TempDir dir;
-  const ProgramRun korean = zpx_env({"--headless", "--target", utf8(dir / "ko")});
-  const ProgramRun english = zpx_env({"--headless", "--lang", "en", "--target", utf8(dir / "en")});
+  const ProgramRun korean = zpx_env({"--headless", "--target", path_text(dir / "ko")});
+  const ProgramRun english =
+      zpx_env({"--headless", "--lang", "en", "--target", path_text(dir / "en")});
   ASSERT_EQ(english.exit_status, 0) << english.err;
   int korean_rules = -1;
   int english_rules = -2;
@@ -227,8 +214,8 @@ TEST(CliTest, TheSystemsLocaleComesBeforeLang) {
   TempDir dir;
   zpx::testing::ProgramOptions options;
   options.env["LANG"] = "en_US.UTF-8";
-  const ProgramRun run =
-      zpx_env({"--headless", "--target", utf8(dir.path())}, kPackaged / "zpx-env.exe", options);
+  const ProgramRun run = zpx_env({"--headless", "--target", path_text(dir.path())},
+                                 kPackaged / "zpx-env.exe", options);
   ASSERT_EQ(run.exit_status, 0) << run.err;
   EXPECT_THAT(read_file(dir / "CLAUDE.md"), HasSubstr("> ZPX 자동 생성"));
 }
@@ -242,14 +229,6 @@ TEST(CliTest, HelpGoesToStandardOutput) {
   EXPECT_EQ(run.err, "");
 }
 
-struct UsageCase {
-  const char* name;
-  std::vector<std::string> args;
-  const char* error;
-};
-
-void PrintTo(const UsageCase& c, std::ostream* out) { *out << c.name; }
-
 class UsageErrorTest : public ::testing::TestWithParam<UsageCase> {};
 
 TEST_P(UsageErrorTest, PrintsUsageAndErrorOnStandardErrorWithStatusTwo) {
@@ -260,80 +239,35 @@ TEST_P(UsageErrorTest, PrintsUsageAndErrorOnStandardErrorWithStatusTwo) {
   EXPECT_THAT(run.err, HasSubstr(std::string("\r\nzpx-env: error: ") + GetParam().error + "\r\n"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Errors, UsageErrorTest,
-    ::testing::Values(
-        UsageCase{"unknown_option", {"--headless", "--colour"}, "unrecognized arguments: --colour"},
-        UsageCase{"stray_argument", {"--headless", "extra"}, "unrecognized arguments: extra"},
-        UsageCase{
-            "bad_platform",
-            {"--headless", "--platform", "desktop"},
-            "argument --platform: invalid choice: 'desktop' (choose from 'game', 'web', 'app')"},
-        UsageCase{"bad_lang",
-                  {"--headless", "--lang=EN"},
-                  "argument --lang: invalid choice: 'EN' (choose from 'ko', 'en')"},
-        UsageCase{"missing_value",
-                  {"--headless", "--target"},
-                  "argument --target: expected one argument"},
-        UsageCase{"ambiguous_prefix",
-                  {"--headless", "--m"},
-                  "ambiguous option: --m could match --monetized, --multiplayer"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Errors, UsageErrorTest, ::testing::ValuesIn(zpx::testing::usage_errors()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-struct ExampleCase {
-  std::string name;
-  std::string folder;  // under docs/examples/, which the Linux build's test keeps up to date
-  std::vector<std::string> args;
-};
-
-void PrintTo(const ExampleCase& c, std::ostream* out) { *out << c.name; }
-
-// The profiles of tools/make-examples, each in both languages.
-std::vector<ExampleCase> example_cases() {
-  struct Profile {
-    std::string name, folder, project;
-    std::vector<std::string> options;
-  };
-  const std::vector<Profile> profiles = {
-      {"PremiumGame", "premium-game", "Starfall", {"--platform", "game"}},
-      {"WebApp", "web-app", "Pantry", {"--platform", "web", "--accounts", "--backend"}},
-      {"MultiplayerApp",
-       "multiplayer-app",
-       "Tap Arena",
-       {"--platform", "app", "--monetized", "--multiplayer", "--accounts", "--backend"}},
-  };
-  std::vector<ExampleCase> cases;
-  for (const Profile& p : profiles) {
-    for (const std::string lang : {"ko", "en"}) {
-      std::vector<std::string> args = {"--headless"};
-      args.insert(args.end(), p.options.begin(), p.options.end());
-      args.insert(args.end(), {"--name", p.project, "--lang", lang});
-      cases.push_back(
-          {p.name + (lang == "ko" ? "Korean" : "English"), p.folder + "-" + lang, args});
-    }
-  }
-  return cases;
+// The examples of the three documents alone, which the Linux build's test keeps up to date.
+std::vector<ExampleRow> document_rows() {
+  std::vector<ExampleRow> rows = zpx::testing::example_rows();
+  std::erase_if(rows, zpx::testing::writes_other_agents);
+  return rows;
 }
 
-class ExamplesTest : public ::testing::TestWithParam<ExampleCase> {};
+class ExamplesTest : public ::testing::TestWithParam<ExampleRow> {};
 
 TEST_P(ExamplesTest, AreTheLinuxBuildsDocumentsWithCrLfLineEnds) {
   TempDir dir;
   std::vector<std::string> args = GetParam().args;
-  args.insert(args.end(), {"--target", utf8(dir / "out")});
+  args.insert(args.end(), {"--target", path_text(dir / "out")});
   const ProgramRun run = zpx_env(args);
   ASSERT_EQ(run.exit_status, 0) << run.err;
   ASSERT_EQ(files_under(dir / "out"), kDocuments);
   const fs::path example = kExamples / GetParam().folder;
   ASSERT_EQ(files_under(example), kDocuments);
   for (const std::string& file : kDocuments) {
-    const std::string written = read_file(dir / "out" / path_of(file));
-    EXPECT_TRUE(written == lf_to_crlf(read_file(example / path_of(file))))
+    const std::string written = read_file(dir / "out" / utf8_path(file));
+    EXPECT_TRUE(written == lf_to_crlf(read_file(example / utf8_path(file))))
         << GetParam().folder << "/" << file << " differs beyond its line ends";
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, ExamplesTest, ::testing::ValuesIn(example_cases()),
+INSTANTIATE_TEST_SUITE_P(Examples, ExamplesTest, ::testing::ValuesIn(document_rows()),
                          [](const auto& info) { return info.param.name; });
 
 // The module loads beside the program and answers; the default update server never resolves.
@@ -352,7 +286,7 @@ TEST(MissingFeatureTest, AnEmptyDescriptionTakesTheManualBranch) {
 TEST(PackageTest, HoldsTheProgramBesideItsDataAndModule) {
   std::set<std::string> top;
   for (const auto& entry : fs::directory_iterator(kPackaged)) {
-    top.insert(utf8(entry.path().filename()) + (entry.is_directory() ? "/" : ""));
+    top.insert(path_text(entry.path().filename()) + (entry.is_directory() ? "/" : ""));
   }
   EXPECT_EQ(top, (std::set<std::string>{"40_Skills/", "Qt6Core.dll", "Qt6Gui.dll", "Qt6Network.dll",
                                         "Qt6Widgets.dll", "assets/", "config/", "imageformats/",
@@ -375,12 +309,12 @@ class CopiedPackageTest : public ::testing::Test {
   }
   fs::path program() const { return program_dir / "zpx-env.exe"; }
   TempDir copy;
-  const fs::path program_dir = copy.path() / path_of("내 프로그램 (x86)") / "ZPX-env";
+  const fs::path program_dir = copy.path() / utf8_path("내 프로그램 (x86)") / "ZPX-env";
 };
 
 TEST_F(CopiedPackageTest, RunsFromAFolderWithHangulAndSpaces) {
   TempDir target;
-  const ProgramRun run = zpx_env({"--headless", "--target", utf8(target.path())}, program());
+  const ProgramRun run = zpx_env({"--headless", "--target", path_text(target.path())}, program());
   ASSERT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(files_under(target.path()), kDocuments);
 }
@@ -388,7 +322,7 @@ TEST_F(CopiedPackageTest, RunsFromAFolderWithHangulAndSpaces) {
 TEST_F(CopiedPackageTest, AMissingDataFileEndsWithOneLineAndStatusOne) {
   TempDir target;
   fs::remove(program_dir / "config" / "rules.yaml");
-  const ProgramRun run = zpx_env({"--headless", "--target", utf8(target.path())}, program());
+  const ProgramRun run = zpx_env({"--headless", "--target", path_text(target.path())}, program());
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_THAT(run.err, StartsWith("zpx-env: config/rules.yaml: file not found"));
@@ -414,10 +348,10 @@ TEST_P(QtModuleMissingTest, EndsWithOneLineNamingTheModuleAndStatusOne) {
   fs::remove(program_dir / "zpx-env-qt.dll");
   TempDir dir;
   std::vector<std::string> args = GetParam().args;
-  args.insert(args.end(), {"--target", utf8(dir / "project")});
+  args.insert(args.end(), {"--target", path_text(dir / "project")});
   zpx::testing::ProgramOptions options;
-  options.env["TEMP"] = utf8(dir.path());
-  options.env["TMP"] = utf8(dir.path());
+  options.env["TEMP"] = path_text(dir.path());
+  options.env["TMP"] = path_text(dir.path());
   const ProgramRun run = zpx_env(args, program(), options);
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.out, "");
@@ -427,7 +361,8 @@ TEST_P(QtModuleMissingTest, EndsWithOneLineNamingTheModuleAndStatusOne) {
   EXPECT_FALSE(fs::exists(dir / "project"));
 
   TempDir target;
-  const ProgramRun headless = zpx_env({"--headless", "--target", utf8(target.path())}, program());
+  const ProgramRun headless =
+      zpx_env({"--headless", "--target", path_text(target.path())}, program());
   EXPECT_EQ(headless.exit_status, 0) << headless.err;
   EXPECT_EQ(files_under(target.path()), kDocuments);
 }
@@ -451,11 +386,11 @@ TEST_F(CopiedPackageTest, TheWindowWithoutTheQtModuleLeavesItsLogInTheTemporaryF
   fs::remove(program_dir / "zpx-env-qt.dll");
   TempDir temp;
   zpx::testing::ProgramOptions options;
-  options.env["TEMP"] = utf8(temp.path());
-  options.env["TMP"] = utf8(temp.path());
+  options.env["TEMP"] = path_text(temp.path());
+  options.env["TMP"] = path_text(temp.path());
   const ProgramRun run = zpx_env({}, program(), options);
   EXPECT_EQ(run.exit_status, 1);
-  EXPECT_THAT(run.err, HasSubstr(utf8(temp.path() / "zpx-env-error.log")));
+  EXPECT_THAT(run.err, HasSubstr(path_text(temp.path() / "zpx-env-error.log")));
   EXPECT_THAT(read_file(temp.path() / "zpx-env-error.log"), HasSubstr("zpx-env-qt.dll"));
 }
 
@@ -480,7 +415,7 @@ TEST_P(YamlModuleTest, ThatCannotBeLoadedEndsTheProgramWithOneLine) {
   if (GetParam().content != nullptr) zpx::testing::write_file(module, GetParam().content);
   zpx::testing::ProgramOptions options;
   options.cwd = elsewhere.path();
-  options.env["PATH"] = utf8(elsewhere.path()) + ";" + std::getenv("PATH");
+  options.env["PATH"] = path_text(elsewhere.path()) + ";" + std::getenv("PATH");
   const ProgramRun run = zpx_env({"--headless"}, program(), options);
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.out, "");
@@ -500,7 +435,7 @@ INSTANTIATE_TEST_SUITE_P(Modules, YamlModuleTest,
 TEST(WriteFailureTest, AFileWhereTheTargetFolderShouldBeEndsWithStatusOne) {
   TempDir dir;
   zpx::testing::write_file(dir / "project", "a file, not a folder");
-  const ProgramRun run = zpx_env({"--headless", "--target", utf8(dir / "project")});
+  const ProgramRun run = zpx_env({"--headless", "--target", path_text(dir / "project")});
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_THAT(run.err, HasSubstr("CLAUDE.md"));
   EXPECT_THAT(run.out, ::testing::Not(HasSubstr("작성:")));
@@ -510,7 +445,7 @@ TEST(WriteFailureTest, AReadOnlyDocumentIsRefusedWithTheSystemsReason) {
   TempDir dir;
   zpx::testing::write_file(dir / "CLAUDE.md", "mine\r\n");
   ASSERT_TRUE(SetFileAttributesW((dir / "CLAUDE.md").c_str(), FILE_ATTRIBUTE_READONLY));
-  const ProgramRun run = zpx_env({"--headless", "--target", utf8(dir.path())});
+  const ProgramRun run = zpx_env({"--headless", "--target", path_text(dir.path())});
   SetFileAttributesW((dir / "CLAUDE.md").c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_THAT(run.err, HasSubstr("CLAUDE.md: cannot be written (Permission denied)"));
@@ -527,7 +462,7 @@ TEST(WriteFailureTest, ADocumentHeldOpenByAnotherProgramIsNotReplaced) {
       CreateFileW((dir / "CLAUDE.md").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  const ProgramRun run = zpx_env({"--headless", "--target", utf8(dir.path())});
+  const ProgramRun run = zpx_env({"--headless", "--target", path_text(dir.path())});
   CloseHandle(held);
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_THAT(run.out, ::testing::Not(HasSubstr("작성:")));
@@ -542,7 +477,7 @@ TEST(WriteFailureTest, ADocumentHeldOpenByAnotherProgramIsNotReplaced) {
 TEST(WriteFailureTest, AnUnheldDocumentIsReplacedInPlace) {
   TempDir dir;
   zpx::testing::write_file(dir / "CLAUDE.md", "old\n");
-  const ProgramRun run = zpx_env({"--headless", "--target", utf8(dir.path())});
+  const ProgramRun run = zpx_env({"--headless", "--target", path_text(dir.path())});
   ASSERT_EQ(run.exit_status, 0) << run.err;
   // The backup is the old file's bytes, its line ends as they were.
   EXPECT_EQ(read_file(dir / "CLAUDE.md.bak"), "old\n");

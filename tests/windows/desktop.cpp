@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tests/support/band_colour.h"
 #include "tests/support/process_win.h"
 
 namespace zpx::testing::desktop {
@@ -209,7 +210,7 @@ std::optional<POINT> lowest_accent_button(const Image& image) {
     int count = 0;
     for (int x = std::max(0, image.width - 200); x < image.width - 20; ++x) {
       const std::uint32_t p = image.at(x, y);
-      if (((p >> 16) & 0xff) < 0x70 && ((p >> 8) & 0xff) > 0xa0 && (p & 0xff) > 0xa0) {
+      if (is_band_colour(p)) {
         sum += x;
         ++count;
       }

@@ -3,18 +3,11 @@
 #include <fstream>
 #include <iterator>
 
+#include "base/text_file.h"
+
 namespace zpx::testing {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string utf8(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
-}  // namespace
 
 WindowsFakeTools::WindowsFakeTools(const std::vector<std::string>& installed, ToolForm form)
     : bin_(temp_ / "bin"), control_(temp_ / "control") {
@@ -59,8 +52,8 @@ std::optional<std::string> WindowsFakeTools::shim_log(std::string_view tool) con
 }
 
 std::map<std::string, std::optional<std::string>> WindowsFakeTools::env() const {
-  return {{"PATH", utf8(bin_) + ";C:\\windows\\system32;C:\\windows"},
-          {"ZPX_FAKE_DIR", utf8(control_)}};
+  return {{"PATH", path_text(bin_) + ";C:\\windows\\system32;C:\\windows"},
+          {"ZPX_FAKE_DIR", path_text(control_)}};
 }
 
 }  // namespace zpx::testing

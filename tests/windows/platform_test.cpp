@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "base/error.h"
+#include "base/text_file.h"
 #include "tests/support/test_support.h"
 #include "update/replace_check.h"
 #include "update/update_script.h"
@@ -23,11 +24,8 @@ namespace {
 namespace fs = std::filesystem;
 using zpx::testing::read_file;
 using zpx::testing::TempDir;
+using zpx::testing::tree_with_bytes;
 using zpx::testing::write_file;
-
-fs::path path_of(const std::string& utf8_text) {
-  return fs::path(std::u8string(utf8_text.begin(), utf8_text.end()));
-}
 
 // The bytes of a file that a script may still hold open, or nothing, without a failure.
 std::string bytes_so_far(const fs::path& file) {
@@ -50,33 +48,13 @@ bool wait_for(const fs::path& file) {
 // parentheses. The swap itself cannot run here: Wine's robocopy is a stub.
 TEST(UpdateScriptTest, IsStartedDetachedByCmdFromAnyFolder) {
   TempDir dir;
-  const fs::path folder = dir.path() / path_of("업데이트 (x86) 준비");
+  const fs::path folder = dir.path() / utf8_path("업데이트 (x86) 준비");
   const fs::path script = folder / update::update_script_name();
   EXPECT_EQ(script.filename(), "zpx-update.bat");
   write_file(script, "@echo off\r\ncd /d \"%~dp0\"\r\necho started> started.txt\r\n");
   update::launch_update_script(script, {});
   ASSERT_TRUE(wait_for(folder / "started.txt")) << "cmd did not run the script";
   EXPECT_EQ(read_file(folder / "started.txt"), "started\r\n");
-}
-
-std::string utf8(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
-// Every file (with its bytes) and folder beneath `root`, by relative UTF-8 path; folders end
-// in "/".
-std::map<std::string, std::string> snapshot(const fs::path& root) {
-  std::map<std::string, std::string> out;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    std::string name = utf8(fs::relative(entry.path(), root).generic_u8string());
-    if (entry.is_directory()) {
-      out[name + "/"] = "";
-    } else {
-      out[name] = read_file(entry.path());
-    }
-  }
-  return out;
 }
 
 bool has_temporary_names(const std::map<std::string, std::string>& tree) {
@@ -121,16 +99,16 @@ class Held {
 class WindowsSwapTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    program_ = dir_.path() / path_of("홍길동 100% (x86) & R&D %PATH% ^x") / "ZPX-env";
+    program_ = dir_.path() / utf8_path("홍길동 100% (x86) & R&D %PATH% ^x") / "ZPX-env";
     // The update folder's own name is plain, as the program makes it.
-    work_ = dir_.path() / path_of("업데이트 %TEMP% (새)") / "zpx-update0a1b2c3d";
+    work_ = dir_.path() / utf8_path("업데이트 %TEMP% (새)") / "zpx-update0a1b2c3d";
     new_ = work_ / "extract" / "ZPX-env";
     marker_ = dir_.path() / "started.txt";
     write_file(new_ / "zpx-env.cmd", starter("new"));
     write_file(new_ / "config" / "roles.json", "new roles");
     write_file(new_ / "zpx-env-qt.dll", "new module");
-    write_file(new_ / path_of("한글 (파일) & 100%.txt"), "새 파일");
-    write_file(new_ / path_of("새 폴더 (2)") / "inside.txt", "a folder the program lacks");
+    write_file(new_ / utf8_path("한글 (파일) & 100%.txt"), "새 파일");
+    write_file(new_ / utf8_path("새 폴더 (2)") / "inside.txt", "a folder the program lacks");
     fs::create_directories(new_ / "empty");
     write_file(work_ / "ZPX-env.zip", "the package");
     write_file(program_ / "zpx-env.cmd", starter("old"));
@@ -142,7 +120,7 @@ class WindowsSwapTest : public ::testing::Test {
 
   // The program runs on for a while, as a real one does, in the folder that start gave it.
   std::string starter(const std::string& word) const {
-    return "@echo off\r\necho " + word + "> \"" + utf8(marker_) +
+    return "@echo off\r\necho " + word + "> \"" + path_text(marker_) +
            "\"\r\nping 127.0.0.1 -n 12 >nul\r\n";
   }
 
@@ -151,7 +129,8 @@ class WindowsSwapTest : public ::testing::Test {
     const fs::path script = work_ / update::update_script_name();
     write_file(script, update::update_script(new_, program_, "zpx-env.cmd", work_));
     ASSERT_EQ(read_file(script), update::windows_update_script());
-    update::launch_update_script(script, {utf8(new_), utf8(program_), "zpx-env.cmd", utf8(work_)});
+    update::launch_update_script(
+        script, {path_text(new_), path_text(program_), "zpx-env.cmd", path_text(work_)});
   }
 
   // The word of the program started, once the script has ended: it removes the update folder
@@ -176,7 +155,7 @@ class WindowsSwapTest : public ::testing::Test {
 TEST_F(WindowsSwapTest, RenamesEachNewEntryInWithHangulSpacesPercentAmpersandAndParentheses) {
   const Held module(program_ / "zpx-env-qt.dll", true);
   ASSERT_TRUE(module.open());
-  std::map<std::string, std::string> expected = snapshot(new_);
+  std::map<std::string, std::string> expected = tree_with_bytes(new_);
   expected["config/user.yaml"] = "the package does not hold this";
   expected["kept.txt"] = "the package does not hold this either";
 
@@ -184,7 +163,7 @@ TEST_F(WindowsSwapTest, RenamesEachNewEntryInWithHangulSpacesPercentAmpersandAnd
   EXPECT_EQ(started(), "new\r\n") << "the old program started";
   EXPECT_EQ(module.bytes(), "old module") << "the old file was written into";
   // The old module is still open here: its old name cannot go, as with a running library.
-  std::map<std::string, std::string> now = snapshot(program_);
+  std::map<std::string, std::string> now = tree_with_bytes(program_);
   now.erase("zpx-env-qt.dll.zpx-old");
   EXPECT_EQ(now, expected);
   EXPECT_FALSE(has_temporary_names(now));
@@ -216,11 +195,11 @@ TEST_P(FailedWindowsSwapTest, PutsTheOldEntriesBackStartsTheOldProgramAndReports
   if (held) {
     ASSERT_TRUE(held->open());
   }
-  const std::map<std::string, std::string> before = snapshot(program_);
+  const std::map<std::string, std::string> before = tree_with_bytes(program_);
 
   run_script();
   EXPECT_EQ(started(), "old\r\n");
-  EXPECT_EQ(snapshot(program_), before);
+  EXPECT_EQ(tree_with_bytes(program_), before);
   ASSERT_TRUE(fs::exists(work_ / update::INSTALL_REPORT));
   EXPECT_EQ(read_file(work_ / update::INSTALL_REPORT), std::string(GetParam().report) + "\r\n");
   EXPECT_FALSE(fs::exists(work_ / "extract"));
@@ -233,9 +212,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SwapFailureRow{"a_file_held_without_share_delete",
                        [](const fs::path& program, const fs::path& new_folder) {
-                         write_file(program / path_of("힣 (잠김) & 100%.txt"), "old, held");
-                         write_file(new_folder / path_of("힣 (잠김) & 100%.txt"), "new");
-                         return std::make_unique<Held>(program / path_of("힣 (잠김) & 100%.txt"),
+                         write_file(program / utf8_path("힣 (잠김) & 100%.txt"), "old, held");
+                         write_file(new_folder / utf8_path("힣 (잠김) & 100%.txt"), "new");
+                         return std::make_unique<Held>(program / utf8_path("힣 (잠김) & 100%.txt"),
                                                        false);
                        },
                        "힣 (잠김) & 100%.txt: in use or locked, cannot move it aside"},
@@ -259,18 +238,19 @@ INSTANTIATE_TEST_SUITE_P(
 // A "!" of a path would be lost on its way through cmd: the script is not started.
 TEST(UpdateScriptTest, RefusesAPathWithAnExclamationMark) {
   TempDir dir;
-  const fs::path program = dir.path() / path_of("느낌표!") / "ZPX-env";
+  const fs::path program = dir.path() / utf8_path("느낌표!") / "ZPX-env";
   const fs::path work = dir.path() / "work";
   write_file(program / "zpx-env.exe", "old");
   write_file(work / "extract" / "ZPX-env" / "zpx-env.exe", "new");
   const fs::path script = work / update::update_script_name();
   write_file(script, "@echo off\r\necho started> \"%~dp0started.txt\"\r\n");
   try {
-    update::launch_update_script(
-        script, {utf8(work / "extract" / "ZPX-env"), utf8(program), "zpx-env.exe", utf8(work)});
+    update::launch_update_script(script, {path_text(work / "extract" / "ZPX-env"),
+                                          path_text(program), "zpx-env.exe", path_text(work)});
     ADD_FAILURE() << "the script was started";
   } catch (const Error& error) {
-    EXPECT_NE(std::string(error.what()).find(utf8(program)), std::string::npos) << error.what();
+    EXPECT_NE(std::string(error.what()).find(path_text(program)), std::string::npos)
+        << error.what();
   }
   std::this_thread::sleep_for(std::chrono::seconds(3));
   EXPECT_FALSE(fs::exists(work / "started.txt"));
@@ -282,13 +262,13 @@ TEST(UpdateScriptTest, RefusesAPathWithAnExclamationMark) {
 // Nothing of an earlier value of the three variables reaches the script.
 TEST(UpdateScriptTest, TheScriptsVariablesAreItsOwn) {
   TempDir dir;
-  const fs::path folder = dir.path() / path_of("변수");
+  const fs::path folder = dir.path() / utf8_path("변수");
   SetEnvironmentVariableW(L"ZPX_UPDATE_APP", L"C:\\elsewhere");
   const fs::path script = folder / "zpx-update.bat";
   write_file(script,
              "@echo off\r\nif \"%ZPX_UPDATE_APP%\"==\"C:\\mine\" echo ok> \"%~dp0seen.txt\"\r\n");
-  update::launch_update_script(script,
-                               {"C:/new", "C:/mine", "zpx-env.exe", utf8(dir.path() / "work")});
+  update::launch_update_script(
+      script, {"C:/new", "C:/mine", "zpx-env.exe", path_text(dir.path() / "work")});
   SetEnvironmentVariableW(L"ZPX_UPDATE_APP", nullptr);
   ASSERT_TRUE(wait_for(folder / "seen.txt")) << "the script did not see its own folder";
   EXPECT_EQ(read_file(folder / "seen.txt"), "ok\r\n");

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/text_file.h"
 #include "tests/support/process.h"
 #include "tests/support/test_support.h"
 #include "tests/windows/desktop.h"
@@ -32,6 +33,7 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using zpx::testing::read_file;
 using zpx::testing::TempDir;
+using zpx::testing::tree_with_bytes;
 using zpx::testing::write_file;
 
 const fs::path kPackage = ZPX_PACKAGE_DIR;
@@ -132,30 +134,6 @@ std::string sha256_of(const fs::path& file) {
   return text;
 }
 
-fs::path path_of(const std::string& utf8_text) {
-  return fs::path(std::u8string(utf8_text.begin(), utf8_text.end()));
-}
-
-std::string utf8(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
-// Every file (with its bytes) and folder beneath `root`, by relative UTF-8 path; folders end
-// in "/".
-std::map<std::string, std::string> snapshot(const fs::path& root) {
-  std::map<std::string, std::string> out;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    const std::string name = utf8(fs::relative(entry.path(), root).generic_u8string());
-    if (entry.is_directory()) {
-      out[name + "/"] = "";
-    } else {
-      out[name] = read_file(entry.path());
-    }
-  }
-  return out;
-}
-
 // The update folders in the temporary folder, of names the program picked.
 std::vector<fs::path> update_folders(const fs::path& temp) {
   std::vector<fs::path> out;
@@ -250,7 +228,7 @@ class SelfUpdateTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_FALSE(server_root().empty()) << "not run by wine-session with the update server";
     ASSERT_TRUE(root_store_holds_test_authority());
-    folder_ = temp_.path() / path_of("설치된 ZPX (x64)");
+    folder_ = temp_.path() / utf8_path("설치된 ZPX (x64)");
     testing::copy_tree(kPackage, folder_);
     fs::create_directories(temp_ / "tools");
     serve(
@@ -261,10 +239,10 @@ class SelfUpdateTest : public ::testing::Test {
         "application/json");
     serve("dl/ZPX-env.zip", read_file(kNewPackage), "application/zip");
     env_ = {{"LANG", "ko_KR.UTF-8"},
-            {"PATH", utf8(temp_ / "tools") + ";C:\\windows\\system32;C:\\windows"},
-            {"TMP", utf8(temp_.path())},
-            {"TEMP", utf8(temp_.path())},
-            {"ZPX_COPY_LOG", utf8(temp_ / "copy.log")}};
+            {"PATH", path_text(temp_ / "tools") + ";C:\\windows\\system32;C:\\windows"},
+            {"TMP", path_text(temp_.path())},
+            {"TEMP", path_text(temp_.path())},
+            {"ZPX_COPY_LOG", path_text(temp_ / "copy.log")}};
   }
 
   // Starts the program from the folder and waits for its window.
@@ -355,14 +333,14 @@ TEST_P(SelfUpdateSwapTest, TheBannersUpdateReplacesTheFolderAndStartsTheNewProgr
   const HWND started = wait_for_window_of_another(L"OstrelTolbrin", {program->pid()}, 60s);
   ASSERT_NE(started, nullptr) << "the new program did not start";
   EXPECT_TRUE(fs::equivalent(desktop::program_of(started), folder_ / "zpx-env.exe"))
-      << utf8(desktop::program_of(started));
+      << path_text(desktop::program_of(started));
   // While the new program runs: nothing of the attempt is left, and the folder is the package.
   EXPECT_TRUE(update_folders_gone(temp_.path())) << "the update folder is left";
-  EXPECT_EQ(snapshot(folder_), snapshot(kNewPackage.parent_path() / "ZPX-env"));
+  EXPECT_EQ(tree_with_bytes(folder_), tree_with_bytes(kNewPackage.parent_path() / "ZPX-env"));
   if (GetParam().robocopy_stand_in) {
     EXPECT_THAT(read_file(temp_ / "copy.log"),
-                HasSubstr("\"" + utf8(fresh / "NEW-FOLDER") + "\" \"" +
-                          utf8(folder_ / "NEW-FOLDER.zpx-new") + "\" /E /R:5 /W:1"));
+                HasSubstr("\"" + path_text(fresh / "NEW-FOLDER") + "\" \"" +
+                          path_text(folder_ / "NEW-FOLDER.zpx-new") + "\" /E /R:5 /W:1"));
   } else {
     EXPECT_FALSE(fs::exists(temp_ / "copy.log"));
   }
@@ -381,7 +359,7 @@ INSTANTIATE_TEST_SUITE_P(CopyTools, SelfUpdateSwapTest,
 TEST_F(SelfUpdateTest, AFailedSwapRestoresTheOldFolderAndTheOldProgramTellsWhy) {
   const HeldWithoutShareDelete held(folder_ / "tls" / "qschannelbackend.dll");
   ASSERT_TRUE(held.open());
-  const std::map<std::string, std::string> before = snapshot(folder_);
+  const std::map<std::string, std::string> before = tree_with_bytes(folder_);
   HWND window = nullptr;
   const std::unique_ptr<desktop::Started> program = start("out", window);
   ASSERT_NE(window, nullptr) << program->output();
@@ -392,7 +370,7 @@ TEST_F(SelfUpdateTest, AFailedSwapRestoresTheOldFolderAndTheOldProgramTellsWhy) 
   EXPECT_TRUE(fs::equivalent(desktop::program_of(warning), folder_ / "zpx-env.exe"));
   std::this_thread::sleep_for(2s);  // its first frame
   desktop::shot_of(warning, kShots / "update-failed-report.bmp");
-  EXPECT_EQ(snapshot(folder_), before) << "the folder is not the old one";
+  EXPECT_EQ(tree_with_bytes(folder_), before) << "the folder is not the old one";
   EXPECT_TRUE(update_folders_gone(temp_.path())) << "the report was not taken";
   DWORD pid = 0;
   GetWindowThreadProcessId(warning, &pid);
@@ -420,7 +398,7 @@ TEST_F(SelfUpdateTest, ASecondRunningCopyKeepsWorkingWhileTheFolderIsReplaced) {
       wait_for_window_of_another(L"OstrelTolbrin", {program->pid(), second->pid()}, 60s);
   ASSERT_NE(started, nullptr) << "the new program did not start";
   EXPECT_TRUE(update_folders_gone(temp_.path())) << "the update folder is left";
-  std::map<std::string, std::string> now = snapshot(folder_);
+  std::map<std::string, std::string> now = tree_with_bytes(folder_);
   std::vector<std::string> kept_old;
   for (auto it = now.begin(); it != now.end();) {
     if (it->first.ends_with(".zpx-old")) {
@@ -430,7 +408,7 @@ TEST_F(SelfUpdateTest, ASecondRunningCopyKeepsWorkingWhileTheFolderIsReplaced) {
       ++it;
     }
   }
-  EXPECT_EQ(now, snapshot(kNewPackage.parent_path() / "ZPX-env"));
+  EXPECT_EQ(now, tree_with_bytes(kNewPackage.parent_path() / "ZPX-env"));
   EXPECT_THAT(kept_old, ::testing::Contains("zpx-env.exe.zpx-old"));
   for (const std::string& name : kept_old) {
     EXPECT_TRUE(name.ends_with(".exe.zpx-old") || name.ends_with(".dll.zpx-old")) << name;

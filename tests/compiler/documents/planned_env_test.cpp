@@ -56,11 +56,6 @@ std::string on_disk(const std::string& text) {
   return replace_all(text, "\n", platform_line_end());
 }
 
-std::string shown(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
 // Every entry under `dir` with its kind, size and modification time.
 std::map<std::string, std::string> snapshot(const fs::path& dir) {
   std::map<std::string, std::string> found;
@@ -123,7 +118,7 @@ TEST_F(KeptWriting, PlanningReadsTheTextsThereKeepsTheEditsAndTouchesNothing) {
   EXPECT_EQ(planned[2].current, std::nullopt);
   // The program's own entry of another profile stays, and the user is told.
   EXPECT_THAT(notes,
-              ::testing::ElementsAre(shown(dir / ".claude" / "settings.json") +
+              ::testing::ElementsAre(path_text(dir / ".claude" / "settings.json") +
                                      ": kept 1 deny entry that this profile does not produce: "
                                      "\"Bash(rm -rf:*)\"; remove it by hand if it is not wanted"));
 }
@@ -146,10 +141,10 @@ TEST_F(KeptWriting, NotesNameTheFileAndWhenWritingItsBackup) {
   planned_env(dir.path(), new_documents(), source());
   ASSERT_EQ(notes.size(), 2u);
   EXPECT_EQ(notes[0],
-            shown(dir / "CLAUDE.md") +
+            path_text(dir / "CLAUDE.md") +
                 ": line 1 opens a kept block with <!-- zpx:keep --> that no "
                 "<!-- /zpx:keep --> closes, so the lines after it are not kept (lines 1 to 2)");
-  EXPECT_THAT(notes[1], HasSubstr(shown(dir / ".claude" / "settings.json") +
+  EXPECT_THAT(notes[1], HasSubstr(path_text(dir / ".claude" / "settings.json") +
                                   ": is not valid JSON (line 1, column 11: "));
   EXPECT_THAT(notes[1], Not(HasSubstr(".bak")));
   notes.clear();
@@ -195,7 +190,7 @@ TEST_P(PlanningRefusal, FailsAsWritingWouldAndChangesNothing) {
   GetParam().make(dir / "target", dir / "outside");
   const auto before = snapshot(dir.path());
   EXPECT_THROW_MSG(planned_env(dir / "target", new_documents(), {ZPX_SOURCE_DIR, {}}), Error,
-                   HasSubstr(shown(dir / "target" / GetParam().failing) + ":"));
+                   HasSubstr(path_text(dir / "target" / GetParam().failing) + ":"));
   EXPECT_EQ(snapshot(dir.path()), before);
 }
 
@@ -250,7 +245,7 @@ TEST_F(KeptWriting, WithoutANoteSinkKeepsTheSameAndPrintsNothing) {
   write_file(dir / "CLAUDE.md", "<!-- zpx:keep -->\nmine\n<!-- /zpx:keep -->\n<!-- zpx:keep -->\n");
   write_env(dir.path(), new_documents(), source());
   EXPECT_EQ(notes, std::vector<std::string>{
-                       shown(dir / "CLAUDE.md") +
+                       path_text(dir / "CLAUDE.md") +
                        ": line 4 opens a kept block with <!-- zpx:keep --> that no <!-- /zpx:keep "
                        "--> closes, so the lines after it are not kept (lines 4 to 4) (its old "
                        "text is in CLAUDE.md.bak)"});

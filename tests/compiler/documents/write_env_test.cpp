@@ -49,11 +49,6 @@ std::string on_disk(const std::string& text) {
   return replace_all(text, "\n", platform_line_end());
 }
 
-std::string shown(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
 // The error of `write`, which must fail.
 std::string error_of(const std::function<void()>& write) {
   try {
@@ -119,7 +114,7 @@ TEST(WriteEnv, TargetThatIsAFileFails) {
   TempDir dir;
   write_file(dir / "project", "a file");
   const std::string error = error_of([&] { write_env(dir / "project", kFirst); });
-  EXPECT_THAT(error, HasSubstr(shown(dir / "project" / "CLAUDE.md") + ":"));
+  EXPECT_THAT(error, HasSubstr(path_text(dir / "project" / "CLAUDE.md") + ":"));
   EXPECT_EQ(entries(dir.path()), std::set<std::string>{"project"});
   EXPECT_EQ(read_file(dir / "project"), "a file");
 }
@@ -143,7 +138,7 @@ TEST_P(WriteEnvFailure, StopsAtTheFileAndNamesIt) {
   TempDir dir;
   for (const auto& [file, bytes] : c.before) write_file(dir / file, bytes);
   const std::string error = error_of([&] { write_env(dir.path(), kFirst); });
-  EXPECT_THAT(error, HasSubstr(shown(dir / c.failing) + ":"));
+  EXPECT_THAT(error, HasSubstr(path_text(dir / c.failing) + ":"));
   EXPECT_EQ(entries(dir.path()), c.after);
   for (const auto& [file, bytes] : c.contents_after) {
     EXPECT_EQ(read_file(dir / file), bytes) << file;
