@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <stdexcept>
 #include <thread>
@@ -251,6 +252,20 @@ void save_bmp(const Image& image, const fs::path& file) {
 }
 
 void shot_of(HWND window, const fs::path& file) { save_bmp(grab_client(window), file); }
+
+bool wait_until_drawn(HWND window, std::chrono::milliseconds limit) {
+  const auto drawn = [window] {
+    const Image image = grab_client(window);
+    return std::adjacent_find(image.pixels.begin(), image.pixels.end(), std::not_equal_to<>()) !=
+           image.pixels.end();
+  };
+  const auto give_up = std::chrono::steady_clock::now() + limit;
+  while (!drawn()) {
+    if (std::chrono::steady_clock::now() >= give_up) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  return true;
+}
 
 void activate(HWND window) {
   SetForegroundWindow(window);

@@ -88,6 +88,10 @@ void save_bmp(const Image& image, const std::filesystem::path& file);
 // Writes what the window's inside shows now as a BMP file.
 void shot_of(HWND window, const std::filesystem::path& file);
 
+// Waits until the window's inside holds more than one colour, its first frame drawn; false
+// when it stays one plain fill.
+bool wait_until_drawn(HWND window, std::chrono::milliseconds limit);
+
 // Brings the window to the front and gives it the keyboard.
 void activate(HWND window);
 

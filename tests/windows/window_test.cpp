@@ -74,6 +74,8 @@ TEST(CrashGuardTest, AFailedStartIsLoggedAndShownInADialog) {
   EXPECT_TRUE(modules.count("zpx-env-qt.dll")) << chain;
   EXPECT_EQ(desktop::window_titles(program.pid()), std::vector<std::wstring>{L"ZPX 실행 오류"})
       << "no main window beside the dialog";
+  EXPECT_TRUE(desktop::wait_until_drawn(dialog, 30s)) << "the dialog shows nothing";
+  std::this_thread::sleep_for(1s);  // its text laid out too
   desktop::shot_of(dialog, kShots / "crash-dialog.bmp");
   desktop::ask_to_close(dialog);
   EXPECT_EQ(program.wait(20s), std::optional<DWORD>(0)) << program.output();
