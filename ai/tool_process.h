@@ -68,6 +68,16 @@ class EndsWithProgram {
   long id_;
 };
 
+// While it lives, an interrupt or termination of the program waits: it takes effect once the
+// tool being started is known to EndsWithProgram, so that it ends that tool too (POSIX).
+class StartingTool {
+ public:
+  StartingTool();
+  ~StartingTool();
+  StartingTool(const StartingTool&) = delete;
+  StartingTool& operator=(const StartingTool&) = delete;
+};
+
 // Ends every tool that runs now, with what it started (its process group on POSIX, its job
 // object on Windows); for a program that is about to end without waiting for its tool threads.
 void end_running_tools();

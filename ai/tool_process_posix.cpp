@@ -224,17 +224,21 @@ std::optional<ProcessOutput> platform::run_tool(const std::string& program,
   ObservedRun observed(settings.observer, tool);
   pid_t pid = 0;
   int spawned;
+  std::optional<platform::EndsWithProgram> ends_with_program;
   {
-    const SpawnSettings spawn(in, out, err);
-    spawned = ::posix_spawn(&pid, program.c_str(), &spawn.actions, &spawn.attributes, argv.data(),
-                            environ);
+    const platform::StartingTool starting;
+    {
+      const SpawnSettings spawn(in, out, err);
+      spawned = ::posix_spawn(&pid, program.c_str(), &spawn.actions, &spawn.attributes, argv.data(),
+                              environ);
+    }
+    if (spawned == 0) ends_with_program.emplace(pid);
   }
   in.read.reset();
   out.write.reset();
   err.write.reset();
   if (spawned != 0) return std::nullopt;
   Child child(pid);
-  const platform::EndsWithProgram ends_with_program(pid);
 
   set_nonblocking(in.write);
   set_nonblocking(out.read);
@@ -291,8 +295,19 @@ std::array<std::atomic<pid_t>, 16> g_groups{};
 constexpr std::array<int, 3> kEndingSignals = {SIGINT, SIGTERM, SIGHUP};
 std::array<struct sigaction, 3> g_previous{};
 
+// Tools being started now, and an ending signal that came meanwhile: a child that runs before
+// its group is known would outlive the program, so the starting thread ends the program
+// once it knows the group.
+std::atomic<int> g_starting{0};
+std::atomic<int> g_pending_signal{0};
+
 // Async-signal-safe: atomics that are lock-free, kill, sigaction and raise.
 void end_groups_then_go_on(int signal) {
+  if (g_starting.load() > 0) {
+    g_pending_signal.store(signal);
+    // Still starting after the store: that thread sees the signal when it is done.
+    if (g_starting.load() > 0) return;
+  }
   for (auto& group : g_groups) {
     const pid_t id = group.load();
     if (id > 0) ::kill(-id, SIGKILL);
@@ -319,6 +334,16 @@ void install_handlers_once() {
 }
 
 }  // namespace
+
+StartingTool::StartingTool() {
+  install_handlers_once();
+  g_starting.fetch_add(1);
+}
+
+StartingTool::~StartingTool() {
+  if (g_starting.fetch_sub(1) != 1) return;
+  if (const int signal = g_pending_signal.exchange(0); signal != 0) end_groups_then_go_on(signal);
+}
 
 EndsWithProgram::EndsWithProgram(long process) : id_(0) {
   static_assert(std::atomic<pid_t>::is_always_lock_free);

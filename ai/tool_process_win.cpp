@@ -153,6 +153,8 @@ namespace platform {
 // Nothing to do on Windows: each tool's job ends with the program.
 EndsWithProgram::EndsWithProgram(long) : id_(0) {}
 EndsWithProgram::~EndsWithProgram() = default;
+StartingTool::StartingTool() = default;
+StartingTool::~StartingTool() = default;
 
 void end_running_tools() {
   const std::lock_guard<std::mutex> lock(g_jobs_mutex);
