@@ -1,12 +1,14 @@
 // The packaged Windows program's window under Wine at the system's DPI settings (Wine's
 // LogPixels) in both UI languages, from another process as a user meets it: its size, its
-// smallest size, the banner's height and the palette's colours where the Linux window has them.
+// smallest size, the banner's height, the palette's colours where the Linux window has them and
+// its colour emoji.
 // Each row runs alone in a Wine session of its own (wine-session) whose locale is the row's:
 // Wine gives a started program the locale of the program that starts it, not that of LANG in
 // the environment it passes.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -30,6 +32,11 @@ const std::wstring kTitle = L"OstrelTolbrin";
 constexpr std::uint32_t kCanvas = 0x07080a;
 constexpr std::uint32_t kCard = 0x0d0d0d;
 constexpr std::uint32_t kAccent = 0x2dd4bf;
+
+// The warm colours of the emoji (the sparkles' yellow), which the palette lacks.
+bool is_warm(std::uint32_t p) {
+  return ((p >> 16) & 0xff) > 0xc0 && ((p >> 8) & 0xff) > 0x80 && (p & 0xff) < 0x70;
+}
 
 bool is_band(std::uint32_t p) {
   return ((p >> 16) & 0xff) < 0x70 && ((p >> 8) & 0xff) > 0xa0 && (p & 0xff) > 0xa0;
@@ -72,6 +79,26 @@ struct ScaleRow {
 };
 
 void PrintTo(const ScaleRow& row, std::ostream* out) { *out << row.name; }
+
+// The emoji's warm pixels inside the bounding box of the pixels of `colour` in rows top to
+// bottom and columns 0 to right.
+int warm_inside(const desktop::Image& shot, std::uint32_t colour, int top, int bottom, int right) {
+  int x0 = right, x1 = -1, y0 = bottom, y1 = -1;
+  for (int y = top; y < bottom; ++y) {
+    for (int x = 0; x < right; ++x) {
+      if (shot.at(x, y) != colour) continue;
+      x0 = std::min(x0, x);
+      x1 = std::max(x1, x);
+      y0 = std::min(y0, y);
+      y1 = std::max(y1, y);
+    }
+  }
+  int warm = 0;
+  for (int y = y0; y <= y1; ++y) {
+    for (int x = x0; x <= x1; ++x) warm += is_warm(shot.at(x, y));
+  }
+  return warm;
+}
 
 class WindowScaleTest : public ::testing::TestWithParam<ScaleRow> {};
 
@@ -124,6 +151,9 @@ TEST_P(WindowScaleTest, HasTheSizeTheBannerAndTheColoursOfTheLinuxWindow) {
   }
   EXPECT_EQ(first, 14);
   EXPECT_EQ(last - first + 1, row.hero);
+  // Analyze's sparkles in colour, not the empty box of a font without them: the accent's button
+  // in the upper left, below the banner.
+  EXPECT_GT(warm_inside(shot, kAccent, 14 + row.hero, h / 2, w / 2), 10) << "the sparkles of ✨";
 
   EXPECT_EQ(desktop::smallest_client_size(window), row.smallest);
   desktop::ask_to_close(window);
