@@ -23,19 +23,19 @@ struct UsageError {
 
 struct Spelling {
   std::string_view text;
-  const OptionSpec* row;
+  const OptionForm* row;
 };
 
 // What one argument is, decided before any value is taken, as argparse does.
 struct Arg {
   enum class Kind { positional, option, separator } kind;
-  const OptionSpec* row = nullptr;  // nullptr: an option the parser does not know
+  const OptionForm* row = nullptr;  // nullptr: an option the parser does not know
   std::string_view spelling = {};
   // The text after "=", or glued to a single-dash option.
   std::optional<std::string> attached = std::nullopt;
 };
 
-std::vector<Spelling> spellings_of(const std::vector<OptionSpec>& rows) {
+std::vector<Spelling> spellings_of(const std::vector<OptionForm>& rows) {
   std::vector<Spelling> spellings;
   for (const auto& row : rows) {
     if (!row.short_name.empty()) spellings.push_back({row.short_name, &row});
@@ -44,13 +44,13 @@ std::vector<Spelling> spellings_of(const std::vector<OptionSpec>& rows) {
   return spellings;
 }
 
-std::string metavar_of(const OptionSpec& row) {
+std::string metavar_of(const OptionForm& row) {
   if (row.choices.empty()) return std::string(row.metavar);
   std::vector<std::string> choices(row.choices.begin(), row.choices.end());
   return "{" + join(choices, ",") + "}";
 }
 
-std::string shown_names(const OptionSpec& row) {
+std::string shown_names(const OptionForm& row) {
   if (row.short_name.empty()) return std::string(row.name);
   return std::string(row.short_name) + "/" + std::string(row.name);
 }
@@ -130,7 +130,7 @@ Arg classify(const std::string& arg, const std::vector<Spelling>& spellings) {
 }
 
 // A value is checked against its option before any of it is kept.
-void check(const OptionSpec& row, const std::optional<std::string>& value) {
+void check(const OptionForm& row, const std::optional<std::string>& value) {
   if (value && !row.choices.empty() &&
       std::find(row.choices.begin(), row.choices.end(), *value) == row.choices.end()) {
     std::vector<std::string> choices;
@@ -150,7 +150,7 @@ void check(const OptionSpec& row, const std::optional<std::string>& value) {
 
 class Parser {
  public:
-  Parser(const std::vector<OptionSpec>& rows, const std::vector<std::string>& args)
+  Parser(const std::vector<OptionForm>& rows, const std::vector<std::string>& args)
       : rows_(rows), spellings_(spellings_of(rows)), args_(args) {
     for (const auto& row : rows) {
       values_.push_back(row.kind == OptionKind::value ? row.default_value : std::nullopt);
@@ -192,10 +192,10 @@ class Parser {
   // Takes the option at args_[i] with its value, moving i past a value taken from the next
   // argument. As in argparse, the whole argument is checked before any of it takes effect.
   bool take_option(std::size_t& i) {
-    const OptionSpec* row = classified_[i].row;
+    const OptionForm* row = classified_[i].row;
     std::string_view spelling = classified_[i].spelling;
     std::optional<std::string> attached = classified_[i].attached;
-    std::vector<std::pair<const OptionSpec*, std::optional<std::string>>> taken;
+    std::vector<std::pair<const OptionForm*, std::optional<std::string>>> taken;
     while (true) {
       if (row->kind == OptionKind::value) {
         if (!attached && i + 1 < args_.size() && classified_[i + 1].kind == Arg::Kind::positional) {
@@ -234,14 +234,14 @@ class Parser {
     return false;
   }
 
-  const std::vector<OptionSpec>& rows_;
+  const std::vector<OptionForm>& rows_;
   std::vector<Spelling> spellings_;
   const std::vector<std::string>& args_;
   std::vector<Arg> classified_;
   OptionValues values_;
 };
 
-std::string usage_part(const OptionSpec& row) {
+std::string usage_part(const OptionForm& row) {
   std::string part = "[" + std::string(row.short_name.empty() ? row.name : row.short_name);
   if (row.kind == OptionKind::value) part += " " + metavar_of(row);
   return part + "]";
@@ -265,7 +265,7 @@ std::string usage_text(const CommandLine& line) {
   return text + "\n";
 }
 
-std::string invocation(const OptionSpec& row) {
+std::string invocation(const OptionForm& row) {
   std::string value;
   if (row.kind == OptionKind::value) value = " " + metavar_of(row);
   std::string text;

@@ -12,7 +12,7 @@ namespace zpx::app {
 
 enum class OptionKind { help, flag, value };
 
-struct OptionSpec {
+struct OptionForm {
   std::string_view short_name;  // empty for all but the help option
   std::string_view name;
   OptionKind kind;
@@ -30,7 +30,7 @@ struct OptionSpec {
 struct CommandLine {
   std::string_view program;
   std::string_view description;
-  std::vector<OptionSpec> options;
+  std::vector<OptionForm> options;
 };
 
 // Per option of the table, in its order: a given flag as empty text, a value as the last one

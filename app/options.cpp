@@ -82,7 +82,7 @@ std::vector<OptionRow> option_table(const std::string& default_lang) {
 ParseOutcome parse_options(const std::vector<std::string>& args, const std::string& default_lang) {
   const std::vector<OptionRow> rows = option_table(default_lang);
   CommandLine line{PROGRAM_NAME, DESCRIPTION, {}};
-  for (const OptionRow& row : rows) line.options.push_back(row.spec);
+  for (const OptionRow& row : rows) line.options.push_back(row.form);
   const ParsedLine parsed = parse_command_line(line, args);
   if (parsed.kind == ParsedLine::Kind::usage_error) {
     return {ParseOutcome::Kind::usage_error, Options{}, parsed.text};

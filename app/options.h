@@ -42,7 +42,7 @@ using OptionField = std::variant<std::monostate, bool Options::*, std::string Op
                                  std::optional<std::string> Options::*>;
 
 struct OptionRow {
-  OptionSpec spec;
+  OptionForm form;
   OptionField field;
 };
 
