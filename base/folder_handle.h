@@ -15,6 +15,14 @@
 
 namespace zpx {
 
+// Which file a name leads to, and by how many names: two names of one file have equal `volume`
+// and `index`.
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+  std::uint64_t names = 0;
+};
+
 class FolderHandle {
  public:
   // The folder at `path` (links in `path` itself followed: the user named it), or nothing.
@@ -37,7 +45,8 @@ class FolderHandle {
     std::optional<std::string> bytes;
     bool link = false;
     bool too_large = false;
-    std::string failure;  // empty on success
+    std::string failure;                   // empty on success
+    std::optional<FileIdentity> identity;  // of the file read, when the system tells it
   };
   Read read(const std::filesystem::path& name, std::uintmax_t max_bytes) const;
 
@@ -51,6 +60,9 @@ class FolderHandle {
   // ownership_of and replace_refusal for the entry `name` of this folder.
   std::optional<FileOwnership> ownership(const std::filesystem::path& name) const;
   std::optional<std::string> replace_refusal(const std::filesystem::path& name) const;
+
+  // The identity of the regular file `name` itself (a link has none).
+  std::optional<FileIdentity> identity(const std::filesystem::path& name) const;
 
   // True when `name` is a regular file itself (a link is not).
   bool holds_file(const std::filesystem::path& name) const;

@@ -12,6 +12,11 @@ namespace {
 
 int fd_of(std::intptr_t handle) { return static_cast<int>(handle); }
 
+FileIdentity identity_of(const struct stat& facts) {
+  return {static_cast<std::uint64_t>(facts.st_dev), static_cast<std::uint64_t>(facts.st_ino),
+          static_cast<std::uint64_t>(facts.st_nlink)};
+}
+
 std::error_code last_error(int result) {
   return result == 0 ? std::error_code() : std::error_code(errno, std::generic_category());
 }
@@ -71,6 +76,7 @@ FolderHandle::Read FolderHandle::read(const std::filesystem::path& name,
     result.failure = "larger than " + std::to_string(max_bytes >> 20) + " MiB (" +
                      std::to_string(facts.st_size) + " bytes), too large for a document";
   } else {
+    result.identity = identity_of(facts);
     std::string bytes(static_cast<std::size_t>(facts.st_size), '\0');
     std::size_t got = 0;
     while (true) {
@@ -139,6 +145,15 @@ std::optional<std::string> FolderHandle::replace_refusal(const std::filesystem::
   }
   return sticky_refusal(folder.st_mode, static_cast<long>(folder.st_uid),
                         static_cast<long>(file.st_uid));
+}
+
+std::optional<FileIdentity> FolderHandle::identity(const std::filesystem::path& name) const {
+  struct stat facts {};
+  if (::fstatat(fd_of(handle_), name.c_str(), &facts, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISREG(facts.st_mode)) {
+    return std::nullopt;
+  }
+  return identity_of(facts);
 }
 
 bool FolderHandle::holds_file(const std::filesystem::path& name) const {

@@ -35,6 +35,23 @@ bool is_reparse_point(const fs::path& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
+std::optional<FileIdentity> identity_at(const fs::path& path) {
+  HANDLE handle = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION facts{};
+  const bool known =
+      ::GetFileInformationByHandle(handle, &facts) &&
+      (facts.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+  ::CloseHandle(handle);
+  if (!known) return std::nullopt;
+  return FileIdentity{
+      facts.dwVolumeSerialNumber,
+      (static_cast<std::uint64_t>(facts.nFileIndexHigh) << 32) | facts.nFileIndexLow,
+      facts.nNumberOfLinks};
+}
+
 }  // namespace
 
 std::optional<FolderHandle> FolderHandle::open(const fs::path& path) {
@@ -97,6 +114,7 @@ FolderHandle::Read FolderHandle::read(const fs::path& name, std::uintmax_t max_b
     return result;
   }
   result.bytes = std::move(bytes);
+  result.identity = identity_at(path);
   return result;
 }
 
@@ -139,6 +157,10 @@ std::optional<FileOwnership> FolderHandle::ownership(const fs::path& name) const
 
 std::optional<std::string> FolderHandle::replace_refusal(const fs::path& name) const {
   return zpx::replace_refusal(path_ / name);
+}
+
+std::optional<FileIdentity> FolderHandle::identity(const fs::path& name) const {
+  return identity_at(path_ / name);
 }
 
 bool FolderHandle::holds_file(const fs::path& name) const {

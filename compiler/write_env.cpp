@@ -126,15 +126,40 @@ fs::path stage_file(const FolderHandle& folder, const fs::path& name, const fs::
   throw Error(path_text(shown) + ": cannot be written (" + failure + ")");
 }
 
+// The backup of the document `name`, staged beside `backup`: where the document is a file of
+// one name, read through its folder, a second name of it (the same bytes, owner and
+// permissions, nothing copied), which the document's replacement leaves as the backup's only
+// name; else, or where the folder takes no link, a copy of the bytes read.
+fs::path stage_backup(const FolderHandle& folder, const fs::path& name, const fs::path& backup,
+                      const fs::path& shown, const std::string& bytes,
+                      const std::optional<FileOwnership>& like,
+                      const std::optional<FileIdentity>& identity) {
+  if (identity && identity->names == 1) {
+    const fs::path temporary = temporary_beside(backup);
+    if (!folder.link(name, temporary)) {
+      // The name may lead to another file since it was read: then its bytes are not the backup.
+      const std::optional<FileIdentity> linked = folder.identity(temporary);
+      if (linked && linked->volume == identity->volume && linked->index == identity->index) {
+        return temporary;
+      }
+      folder.remove(temporary);
+    }
+  }
+  return stage_file(folder, backup, shown, bytes, like);
+}
+
 // The bytes of an existing document, read through its folder (a document that is a link inside
 // the target is read by its path, as refuse_links_out allowed it). Bytes that are `compiled`,
 // the text this run makes of the document, need no UTF-8 check: the program builds its texts
 // from checked ones.
+// `identity` gets the file's identity when it was read through its folder.
 std::string read_document(const FolderHandle* folder, const fs::path& path,
-                          std::uintmax_t max_bytes, std::string_view compiled) {
+                          std::uintmax_t max_bytes, std::string_view compiled,
+                          std::optional<FileIdentity>& identity) {
   if (folder == nullptr) return read_text_bytes(path, path_text(path), max_bytes);
   FolderHandle::Read read = folder->read(path.filename(), max_bytes);
   if (read.link) return read_text_bytes(path, path_text(path), max_bytes);
+  identity = read.identity;
   if (read.too_large) throw Error(path_text(path) + ": is " + read.failure);
   if (!read.bytes) throw Error(path_text(path) + ": cannot be read (" + read.failure + ")");
   if (*read.bytes == compiled) return std::move(*read.bytes);
@@ -413,7 +438,8 @@ struct PendingDocument {
   PlannedDocument document;
   std::optional<std::string> bytes;  // the file there now, exactly: its backup
   std::optional<FileOwnership> previous;
-  bool had_backup = false;  // a backup of an earlier run is there
+  std::optional<FileIdentity> identity;  // of the file there now, read through its folder
+  bool had_backup = false;               // a backup of an earlier run is there
   std::string new_bytes;
   std::size_t rendered = 0;  // the document's text before keeping
   std::optional<SizeLimit> limit;
@@ -478,7 +504,7 @@ WritePlan plan_writing(const fs::path& target, const CompileResult& result,
         step.had_backup = folder ? folder->holds_file(backup_of(path).filename())
                                  : fs::is_regular_file(fs::symlink_status(backup_of(path), ec));
       }
-      step.bytes = read_document(folder, path, MAX_DOCUMENT_BYTES, document->text);
+      step.bytes = read_document(folder, path, MAX_DOCUMENT_BYTES, document->text, step.identity);
       current = normalize_line_ends(*step.bytes);
       // Only a backup needs the bytes themselves.
       if (!writing) step.bytes.reset();
@@ -578,14 +604,14 @@ std::vector<std::string> stage_and_replace(WritePlan& plan, WriteSystem& system)
       if (step.bytes) {
         fs::path backup = name;
         backup += BACKUP_SUFFIX;
-        staged.push_back(
-            {folder,
-             stage_file(*folder, backup, backup_of(step.path), *step.bytes, step.previous),
-             backup,
-             backup_of(step.path),
-             i,
-             true,
-             {}});
+        staged.push_back({folder,
+                          stage_backup(*folder, name, backup, backup_of(step.path), *step.bytes,
+                                       step.previous, step.identity),
+                          backup,
+                          backup_of(step.path),
+                          i,
+                          true,
+                          {}});
       }
       staged.push_back({folder,
                         stage_file(*folder, name, step.path, step.new_bytes, step.previous),

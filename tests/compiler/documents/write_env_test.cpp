@@ -1,6 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <functional>
 #include <map>
 #include <set>
@@ -110,6 +114,31 @@ TEST(WriteEnv, BackupHoldsTheOldBytesExactly) {
   write_env(dir.path(), kFirst);
   EXPECT_EQ(read_file(dir / "CLAUDE.md.bak"), "옛 줄\r\n둘째\r셋째");
   EXPECT_EQ(read_file(dir / "ZPX_SETUP.md.bak"), "\xEF\xBB\xBFguide\r\n\r\n");
+}
+
+// A document of one name becomes its backup as it is, nothing copied; one that has another name
+// too is copied, so that what is written through that name later leaves the backup alone.
+TEST(WriteEnv, BackupIsTheOldFileUnlessItHasAnotherName) {
+  TempDir dir;
+  write_env(dir.path(), kFirst);
+  fs::create_hard_link(dir / "ZPX_SETUP.md", dir / "mine.md");
+#ifndef _WIN32
+  struct stat old_claude {};
+  ASSERT_EQ(::stat((dir / "CLAUDE.md").c_str(), &old_claude), 0);
+#endif
+  write_env(dir.path(), kSecond);
+  EXPECT_EQ(read_file(dir / "ZPX_SETUP.md.bak"), on_disk("# 첫 셋업\n\n"));
+  EXPECT_EQ(fs::hard_link_count(dir / "mine.md"), 1u);
+  write_file(dir / "mine.md", "mine\n");
+  EXPECT_EQ(read_file(dir / "ZPX_SETUP.md.bak"), on_disk("# 첫 셋업\n\n"));
+  EXPECT_EQ(read_file(dir / "ZPX_SETUP.md"), on_disk("# 둘째 셋업\n"));
+  EXPECT_EQ(read_file(dir / "CLAUDE.md.bak"), on_disk("# 첫 규칙\n\n- 하나\n"));
+  EXPECT_EQ(fs::hard_link_count(dir / "CLAUDE.md.bak"), 1u);
+#ifndef _WIN32
+  struct stat backup {};
+  ASSERT_EQ(::stat((dir / "CLAUDE.md.bak").c_str(), &backup), 0);
+  EXPECT_EQ(backup.st_ino, old_claude.st_ino);
+#endif
 }
 
 TEST(WriteEnv, TargetThatIsAFileFails) {
