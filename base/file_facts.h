@@ -37,6 +37,10 @@ std::optional<std::string> replace_refusal(const std::filesystem::path& path);
 std::string write_new_file(const std::filesystem::path& path, std::string_view bytes,
                            const std::optional<FileOwnership>& like);
 
+// A number drawn once per process for the names of its temporary files: no two processes
+// writing beside each other at once should draw the same.
+unsigned temporary_name_seed();
+
 #ifndef _WIN32
 // replace_refusal from the facts of the folder and of the file in it.
 std::optional<std::string> sticky_refusal(unsigned folder_mode, long folder_owner, long file_owner);

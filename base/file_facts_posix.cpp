@@ -1,8 +1,10 @@
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "base/file_facts.h"
@@ -47,6 +49,18 @@ std::optional<std::string> sticky_refusal(unsigned folder_mode, long folder_owne
   return std::string(
       "it belongs to another user and its folder has the sticky bit, so only its "
       "owner may replace it");
+}
+
+unsigned temporary_name_seed() {
+  // One call to the kernel: std::random_device probes the processor first, which costs more
+  // than the rest of a small write.
+  unsigned seed = 0;
+  if (::getrandom(&seed, sizeof seed, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof seed)) {
+    return seed;
+  }
+  // Without one, the process id mixed with the clock: two writers at one moment hardly share both.
+  const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+  return static_cast<unsigned>(::getpid()) * 2654435761u ^ static_cast<unsigned>(now);
 }
 
 std::string write_new_file(const std::filesystem::path& path, std::string_view bytes,

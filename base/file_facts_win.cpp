@@ -1,4 +1,7 @@
+#include <process.h>
+
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <system_error>
@@ -52,6 +55,12 @@ std::string write_new_file(const fs::path& path, std::string_view bytes,
                     fs::perm_options::remove, ec);
   }
   return "";
+}
+
+// The process id mixed with the clock: two writers at one moment hardly share both.
+unsigned temporary_name_seed() {
+  const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+  return static_cast<unsigned>(::_getpid()) * 2654435761u ^ static_cast<unsigned>(now);
 }
 
 }  // namespace zpx

@@ -6,7 +6,6 @@
 #include <iterator>
 #include <map>
 #include <memory>
-#include <random>
 #include <system_error>
 
 #include "base/error.h"
@@ -45,7 +44,7 @@ fs::path join_relative(const fs::path& target, std::string_view relative) {
 // A name beside `name` that no other writer picks at the same moment.
 fs::path temporary_beside(const fs::path& name) {
   static std::atomic<unsigned> counter{0};
-  static const unsigned seed = std::random_device{}();
+  static const unsigned seed = temporary_name_seed();
   fs::path temporary = name;
   temporary += ".zpx-" + std::to_string(seed) + "-" + std::to_string(counter++) + ".tmp";
   return temporary;
