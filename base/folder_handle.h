@@ -67,6 +67,19 @@ class FolderHandle {
   // True when `name` is a regular file itself (a link is not).
   bool holds_file(const std::filesystem::path& name) const;
 
+  // What ownership() and holds_file() tell of the entry `name`, and whether it is a folder
+  // itself, from one look at it: nothing when it cannot be examined (there is none).
+  struct Entry {
+    std::optional<FileOwnership> ownership;
+    bool file = false;
+    bool folder = false;
+    long owner = -1;  // of the entry itself, a link's own
+  };
+  std::optional<Entry> entry(const std::filesystem::path& name) const;
+  // replace_refusal for the entry `name` as entry() found it.
+  std::optional<std::string> replace_refusal(const std::filesystem::path& name,
+                                             const Entry& entry) const;
+
   // Where the folder was when it was opened, for messages.
   const std::filesystem::path& path() const { return path_; }
 

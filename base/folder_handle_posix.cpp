@@ -156,6 +156,30 @@ std::optional<FileIdentity> FolderHandle::identity(const std::filesystem::path& 
   return identity_of(facts);
 }
 
+std::optional<FolderHandle::Entry> FolderHandle::entry(const std::filesystem::path& name) const {
+  struct stat facts {};
+  if (::fstatat(fd_of(handle_), name.c_str(), &facts, AT_SYMLINK_NOFOLLOW) != 0) {
+    return std::nullopt;
+  }
+  Entry entry;
+  if (!S_ISLNK(facts.st_mode)) {
+    entry.ownership =
+        FileOwnership{static_cast<unsigned>(facts.st_mode & 07777), static_cast<long>(facts.st_uid),
+                      static_cast<long>(facts.st_gid)};
+  }
+  entry.file = S_ISREG(facts.st_mode);
+  entry.folder = S_ISDIR(facts.st_mode);
+  entry.owner = static_cast<long>(facts.st_uid);
+  return entry;
+}
+
+std::optional<std::string> FolderHandle::replace_refusal(const std::filesystem::path&,
+                                                         const Entry& entry) const {
+  struct stat folder {};
+  if (::fstat(fd_of(handle_), &folder) != 0) return std::nullopt;
+  return sticky_refusal(folder.st_mode, static_cast<long>(folder.st_uid), entry.owner);
+}
+
 bool FolderHandle::holds_file(const std::filesystem::path& name) const {
   struct stat facts {};
   return ::fstatat(fd_of(handle_), name.c_str(), &facts, AT_SYMLINK_NOFOLLOW) == 0 &&

@@ -163,6 +163,21 @@ std::optional<FileIdentity> FolderHandle::identity(const fs::path& name) const {
   return identity_at(path_ / name);
 }
 
+std::optional<FolderHandle::Entry> FolderHandle::entry(const fs::path& name) const {
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(path_ / name, ec);
+  if (ec) return std::nullopt;
+  Entry entry;
+  entry.ownership = ownership(name);
+  entry.file = holds_file(name);
+  entry.folder = fs::is_directory(status);
+  return entry;
+}
+
+std::optional<std::string> FolderHandle::replace_refusal(const fs::path& name, const Entry&) const {
+  return replace_refusal(name);
+}
+
 bool FolderHandle::holds_file(const fs::path& name) const {
   std::error_code ec;
   return !is_reparse_point(path_ / name) &&

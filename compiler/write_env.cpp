@@ -170,13 +170,14 @@ std::string read_document(const FolderHandle* folder, const fs::path& path,
   return std::move(*read.bytes);
 }
 
-bool exists_at(const fs::path& path) {
+// What is at `path`, links followed; a missing file is no failure.
+fs::file_status status_at(const fs::path& path) {
   std::error_code ec;
   const fs::file_status status = fs::status(path, ec);
   if (ec && ec != std::errc::no_such_file_or_directory) {
     throw Error(path_text(path) + ": cannot be examined (" + ec.message() + ")");
   }
-  return fs::exists(status);
+  return status;
 }
 
 // The path a chain of links at `path` ends at, resolved as far as it exists.
@@ -197,14 +198,23 @@ bool lies_inside(const fs::path& path, const fs::path& folder) {
   return f == folder.end() && p != path.end();
 }
 
+// The target folder as the links in its path lead to it, or nothing when it is no folder (then
+// nothing is written there, and the plan says why).
+std::optional<fs::path> folder_inside(const fs::path& target) {
+  std::error_code ec;
+  if (!fs::is_directory(target, ec)) return std::nullopt;
+  fs::path inside = fs::canonical(target, ec);
+  if (ec) return std::nullopt;
+  return inside;
+}
+
 // The program writes inside the target folder only: a document's folder that is a link, or a
 // document that is a link leading out of the target, would have it replace a file elsewhere
-// (a cloned repository can hold ".claude" -> "~/.claude").
-void refuse_links_out(const fs::path& target, std::string_view relative) {
+// (a cloned repository can hold ".claude" -> "~/.claude"). `inside` is folder_inside(target).
+void refuse_links_out(const fs::path& target, const std::optional<fs::path>& inside,
+                      std::string_view relative) {
+  if (!inside) return;
   std::error_code ec;
-  if (!fs::is_directory(target, ec)) return;
-  const fs::path inside = fs::canonical(target, ec);
-  if (ec) return;
   for (std::size_t slash = relative.find('/'); slash != std::string_view::npos;
        slash = relative.find('/', slash + 1)) {
     const fs::path folder = join_relative(target, relative.substr(0, slash));
@@ -217,7 +227,7 @@ void refuse_links_out(const fs::path& target, std::string_view relative) {
   const fs::path path = join_relative(target, relative);
   if (!fs::is_symlink(fs::symlink_status(path, ec))) return;
   const fs::path end = link_end(path);
-  if (!lies_inside(end, inside)) {
+  if (!lies_inside(end, *inside)) {
     throw Error(path_text(path) + ": is a link to " + path_text(end) +
                 ", outside the target folder; nothing was written");
   }
@@ -225,9 +235,9 @@ void refuse_links_out(const fs::path& target, std::string_view relative) {
 
 // Only a regular file is backed up and replaced; anything else could block the run (a named
 // pipe) or never end (a device).
-void refuse_special(const fs::path& path) {
+// `status` is what is there, links followed.
+void refuse_special(const fs::path& path, const fs::file_status& status) {
   std::error_code ec;
-  const fs::file_status status = fs::status(path, ec);
   if (fs::is_directory(status)) throw Error(path_text(path) + ": is a folder, not a file");
   if (!fs::is_regular_file(status)) {
     const bool link = fs::is_symlink(fs::symlink_status(path, ec));
@@ -248,13 +258,18 @@ fs::path backup_of(const fs::path& path) {
 void refuse_blocked_folder(const fs::path& path) {
   std::error_code ec;
   fs::path folder = path.parent_path();
+  fs::file_status status;
   while (!folder.empty()) {
-    if (fs::exists(fs::status(folder, ec))) break;
+    status = fs::status(folder, ec);
+    if (fs::exists(status)) break;
     if (folder == folder.parent_path()) break;
     folder = folder.parent_path();
   }
-  if (folder.empty()) folder = ".";
-  if (!fs::is_directory(fs::status(folder, ec))) {
+  if (folder.empty()) {
+    folder = ".";
+    status = fs::status(folder, ec);
+  }
+  if (!fs::is_directory(status)) {
     throw Error(path_text(path) + ": cannot create its folder " + path_text(path.parent_path()) +
                 " (" + path_text(folder) + " is no folder)");
   }
@@ -284,10 +299,12 @@ void refuse_unwritable_target(const fs::path& target) {
 }
 
 // A backup takes the place of whatever file holds its name; a folder there would refuse it.
-void refuse_blocked_backup(const fs::path& path) {
+// `entry` is the backup's as its folder shows it, when the folder is held.
+void refuse_blocked_backup(const fs::path& path, const FolderHandle* folder,
+                           const std::optional<FolderHandle::Entry>& entry) {
   std::error_code ec;
   const fs::path backup = backup_of(path);
-  if (fs::is_directory(fs::symlink_status(backup, ec))) {
+  if (folder ? entry && entry->folder : fs::is_directory(fs::symlink_status(backup, ec))) {
     throw Error(path_text(backup) + ": is a folder, so " + path_text(path.filename()) +
                 " cannot be backed up");
   }
@@ -295,9 +312,15 @@ void refuse_blocked_backup(const fs::path& path) {
 
 // A rename refused after the first replacement would leave a mixed set, so the plan asks first
 // what the folder lets this process replace.
-void refuse_unreplaceable(const FolderHandle* folder, const fs::path& path) {
-  const std::optional<std::string> refusal =
-      folder ? folder->replace_refusal(path.filename()) : replace_refusal(path);
+// `entry` is the file's as its folder shows it, when the folder is held.
+void refuse_unreplaceable(const FolderHandle* folder, const fs::path& path,
+                          const std::optional<FolderHandle::Entry>& entry) {
+  std::optional<std::string> refusal;
+  if (!folder) {
+    refusal = replace_refusal(path);
+  } else if (entry) {
+    refusal = folder->replace_refusal(path.filename(), *entry);
+  }
   if (refusal) {
     throw Error(path_text(path) + ": cannot be replaced (" + *refusal + "); nothing was written");
   }
@@ -472,7 +495,8 @@ WritePlan plan_writing(const fs::path& target, const CompileResult& result,
                        const KeptEditsSource& source, bool writing) {
   const auto documents = documents_of(result);
   if (!writing) refuse_unwritable_target(target);
-  for (const Document* document : documents) refuse_links_out(target, document->name);
+  const std::optional<fs::path> inside = folder_inside(target);
+  for (const Document* document : documents) refuse_links_out(target, inside, document->name);
   // A target that cannot be made is told by its own reason, not by the folder it leaves unopened.
   if (writing) refuse_unwritable_target(target);
   EditKeeper keeper(source);
@@ -485,8 +509,8 @@ WritePlan plan_writing(const fs::path& target, const CompileResult& result,
     const fs::path& path = step.path;
     refuse_blocked_folder(path);
     std::optional<std::string> current;
-    if (exists_at(path)) {
-      refuse_special(path);
+    if (const fs::file_status status = status_at(path); fs::exists(status)) {
+      refuse_special(path, status);
       // The checks that decide the writing look through the folder that will be written.
       const FolderHandle* folder = plan.folders->of(relative, false);
       if (writing) {
@@ -495,12 +519,22 @@ WritePlan plan_writing(const fs::path& target, const CompileResult& result,
         if (const std::optional<std::string> refusal = write_refusal(path)) {
           throw Error(path_text(path) + ": cannot be written (" + *refusal + ")");
         }
-        refuse_blocked_backup(path);
-        refuse_unreplaceable(folder, path);
-        refuse_unreplaceable(folder, backup_of(path));
-        step.previous = folder ? folder->ownership(path.filename()) : ownership_of(path);
+        // One look at the file and one at its backup serve every check below.
+        std::optional<FolderHandle::Entry> file, backup;
+        if (folder) {
+          file = folder->entry(path.filename());
+          backup = folder->entry(backup_of(path).filename());
+        }
+        refuse_blocked_backup(path, folder, backup);
+        refuse_unreplaceable(folder, path, file);
+        refuse_unreplaceable(folder, backup_of(path), backup);
+        if (folder) {
+          if (file) step.previous = file->ownership;
+        } else {
+          step.previous = ownership_of(path);
+        }
         std::error_code ec;
-        step.had_backup = folder ? folder->holds_file(backup_of(path).filename())
+        step.had_backup = folder ? backup && backup->file
                                  : fs::is_regular_file(fs::symlink_status(backup_of(path), ec));
       }
       step.bytes = read_document(folder, path, MAX_DOCUMENT_BYTES, document->text, step.identity);
