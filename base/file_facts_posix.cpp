@@ -70,14 +70,24 @@ std::string write_new_file(const std::filesystem::path& path, std::string_view b
 
 std::string write_new_file_at(int folder, const std::filesystem::path& path, std::string_view bytes,
                               const std::optional<FileOwnership>& like) {
-  // Born with no more permissions than it ends with, so a secret's copy is never readable by
-  // others in between.
-  const mode_t initial = like ? static_cast<mode_t>(like->mode & 0700) | S_IRUSR | S_IWUSR : 0666;
+  // Born with no more permissions than it ends with, whoever turns out to own it, so a secret's
+  // copy is never readable by others in between: this process gets the owner's bits, everyone
+  // else only what the owner, the group and the others all keep. For the usual 0644 or 0600
+  // that is the whole mode, and nothing is left to change after.
+  const auto final_mode = static_cast<mode_t>(like ? like->mode : 0);
+  const mode_t kept_by_all = (final_mode >> 6) & (final_mode >> 3) & final_mode & 07;
+  const mode_t initial =
+      like ? (final_mode & 0700) | S_IRUSR | S_IWUSR | (kept_by_all << 3) | kept_by_all : 0666;
   const int fd =
       ::openat(folder, path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, initial);
   if (fd < 0) return with_reason("cannot create a temporary file beside it", errno);
   std::string failure;
-  if (like) {
+  struct stat born {};
+  // The umask, a folder's set-group-id bit or its default ACL decide what the file got.
+  const bool known = like && ::fstat(fd, &born) == 0;
+  const bool owned = known && static_cast<long>(born.st_uid) == like->owner &&
+                     static_cast<long>(born.st_gid) == like->group;
+  if (like && !owned) {
     // Only where the process may: an owner that cannot be given stays ours. The owner first,
     // since a change of owner clears the set-id bits.
     if (::fchown(fd, static_cast<uid_t>(like->owner), static_cast<gid_t>(like->group)) != 0) {
@@ -85,7 +95,9 @@ std::string write_new_file_at(int folder, const std::filesystem::path& path, std
         errno = 0;
       }
     }
-    if (::fchmod(fd, static_cast<mode_t>(like->mode)) != 0) {
+  }
+  if (like && !(owned && (born.st_mode & 07777) == final_mode)) {
+    if (::fchmod(fd, final_mode) != 0) {
       failure = with_reason("cannot set the permissions of the temporary file", errno);
     }
   }

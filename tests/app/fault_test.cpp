@@ -163,6 +163,50 @@ TEST_F(FaultTest, ReplacedDocumentsAndTheirBackupsKeepTheModeAndOwnerOfTheFileBe
   EXPECT_EQ(read_file(dir / ".claude/settings.json.bak"), "{}\n");
 }
 
+// What the system gives a new file (the umask, a set-group-id folder's group) is no part of
+// what a replaced document ends with: its mode and owner are those of the file before.
+struct GivenRow {
+  const char* name;
+  mode_t umask;
+  bool setgid_folder;
+  unsigned mode;
+};
+
+class GivenBySystemTest : public FaultTest, public ::testing::WithParamInterface<GivenRow> {};
+
+TEST_P(GivenBySystemTest, ADocumentEndsWithTheModeAndOwnerOfTheFileBefore) {
+  const GivenRow& row = GetParam();
+  const bool root = geteuid() == 0;
+  if (row.setgid_folder) {
+    if (!root) GTEST_SKIP() << "giving a file another group needs root";
+    ASSERT_EQ(chown(dir.path().c_str(), 0, 4000), 0);
+    ASSERT_EQ(chmod(dir.path().c_str(), 02775), 0);
+  }
+  ASSERT_EQ(chmod((dir / "CLAUDE.md").c_str(), row.mode), 0);
+  if (root) {
+    ASSERT_EQ(chown((dir / "CLAUDE.md").c_str(), 1234, 4321), 0);
+  }
+  const FileMode before = mode_of(dir / "CLAUDE.md");
+  const mode_t previous = umask(row.umask);
+  const ProgramRun run = write_bounded(dir.path());
+  umask(previous);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  for (const char* name : {"CLAUDE.md", "CLAUDE.md.bak"}) {
+    const FileMode after = mode_of(dir / name);
+    EXPECT_EQ(after.mode, before.mode) << name;
+    EXPECT_EQ(after.owner, before.owner) << name;
+    EXPECT_EQ(after.group, before.group) << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GivenBySystemTest,
+    ::testing::Values(GivenRow{"umask_077_under_a_readable_file", 077, false, 0644},
+                      GivenRow{"no_umask_under_a_private_file", 0, false, 0600},
+                      GivenRow{"umask_002_under_a_group_file", 002, false, 0660},
+                      GivenRow{"setgid_folder_of_another_group", 022, true, 0640}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(FaultTest, ADocumentTheUserCannotWriteIsNotReplacedAndTheRunStopsThere) {
   chmod((dir / "CLAUDE.md").c_str(), 0444);
   if (geteuid() == 0) {
