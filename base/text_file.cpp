@@ -52,32 +52,30 @@ void check_utf8(std::string_view bytes, const std::string& shown_as) {
 
 std::string read_file_bytes(const std::filesystem::path& path, const std::string& shown_as,
                             std::uintmax_t max_bytes) {
-  std::error_code ec;
-  const std::filesystem::file_status status = std::filesystem::status(path, ec);
+  // One look tells the kind and the size: the data files are read on every run.
+  const PathFacts facts = path_facts(path);
+  const std::filesystem::file_status& status = facts.status;
   if (std::filesystem::is_directory(status)) throw Error(shown_as + ": is a folder, not a file");
   // Opening a named pipe waits for a writer, and a device never ends.
   if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
     throw Error(shown_as + ": is " + std::string(file_kind(status.type())) +
                 ", not a regular file");
   }
-  if (max_bytes != std::numeric_limits<std::uintmax_t>::max()) {
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (!ec && size > max_bytes) {
-      throw Error(shown_as + ": is larger than " + std::to_string(max_bytes >> 20) + " MiB (" +
-                  std::to_string(size) + " bytes), too large for a document");
-    }
+  if (facts.size && *facts.size > max_bytes) {
+    throw Error(shown_as + ": is larger than " + std::to_string(max_bytes >> 20) + " MiB (" +
+                std::to_string(*facts.size) + " bytes), too large for a document");
   }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
+    std::error_code ec;
     if (!std::filesystem::exists(path, ec)) throw Error(shown_as + ": file not found");
     throw Error(shown_as + ": cannot be opened for reading");
   }
-  // One read of the size the file has, into the text itself: the data files are read on every
-  // run, and a stream copy read them in pieces and copied them twice.
+  // One read of the size the file had, into the text itself: a stream copy read the data files
+  // in pieces and copied them twice.
   std::string raw;
-  const std::uintmax_t expected = std::filesystem::file_size(path, ec);
-  if (!ec && expected > 0) {
-    raw.resize(static_cast<std::size_t>(expected));
+  if (facts.size && *facts.size > 0) {
+    raw.resize(static_cast<std::size_t>(*facts.size));
     in.read(raw.data(), static_cast<std::streamsize>(raw.size()));
     raw.resize(static_cast<std::size_t>(in.gcount()));
   }

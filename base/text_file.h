@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -49,5 +50,14 @@ std::string shown_path(const std::filesystem::path& path);
 
 // The platform's line end: "\r\n" on Windows, "\n" elsewhere.
 std::string_view platform_line_end();
+
+// What is at `path` (links followed) and, for a regular file, its size: from one look where the
+// system tells both. A file that cannot be examined is not_found or none, as
+// std::filesystem::status tells it.
+struct PathFacts {
+  std::filesystem::file_status status;
+  std::optional<std::uintmax_t> size;
+};
+PathFacts path_facts(const std::filesystem::path& path);
 
 }  // namespace zpx

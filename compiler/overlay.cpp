@@ -1,6 +1,5 @@
 #include "compiler/overlay.h"
 
-#include <system_error>
 
 #include "base/text_file.h"
 #include "base/value.h"
@@ -21,8 +20,8 @@ json set_member_or_empty(json& document, std::string_view key) {
 
 const EnglishOverlay::Mappings& EnglishOverlay::mappings() const {
   std::call_once(once_, [this] {
-    std::error_code ec;
-    if (yaml_ == nullptr || !std::filesystem::exists(file_, ec)) return;
+    if (yaml_ == nullptr) return;
+    // A missing file fails its read, and counts as no overlay as a faulty one does.
     try {
       json document =
           read_yaml_data(*yaml_, read_file_bytes(file_, OVERLAY_FILE), base_, OVERLAY_FILE);

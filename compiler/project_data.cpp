@@ -13,13 +13,21 @@
 namespace zpx::compiler {
 namespace {
 
-std::filesystem::path data_file_path(const std::filesystem::path& base, const char* name) {
+// The file's text as read_text_file gives it; with `as_read`, its bytes as read_file_bytes gives
+// them, for a YAML file whose check waits for its twin. A missing file is told with where it was
+// looked for, asked only when the read failed: the data files are read on every run.
+std::string read_data_file(const std::filesystem::path& base, const char* name,
+                           bool as_read = false) {
   const std::filesystem::path path = base / name;
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) {
-    throw Error(std::string(name) + ": file not found (looked for " + shown_path(path) + ")");
+  try {
+    return as_read ? read_file_bytes(path, name) : read_text_file(path, name);
+  } catch (const Error&) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+      throw Error(std::string(name) + ": file not found (looked for " + shown_path(path) + ")");
+    }
+    throw;
   }
-  return path;
 }
 
 // A document that is not set counts as an empty mapping; any other non-mapping is an error.
@@ -48,12 +56,12 @@ std::vector<json> top_level_list(json document, std::string_view key, const char
 }
 
 json load_yaml_file(const std::filesystem::path& base, const char* name, const YamlLoader& yaml) {
-  return as_document(
-      read_yaml_data(yaml, read_file_bytes(data_file_path(base, name), name), base, name), name);
+  std::string bytes = read_data_file(base, name, true);
+  return as_document(read_yaml_data(yaml, std::move(bytes), base, name), name);
 }
 
 json load_blueprint(const std::filesystem::path& base) {
-  std::string text = read_text_file(data_file_path(base, ROLES_FILE), ROLES_FILE);
+  std::string text = read_data_file(base, ROLES_FILE);
   std::string_view body = text;
   // Editors on Windows like to start files with a byte-order mark; it carries nothing.
   if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);

@@ -189,9 +189,8 @@ json merged_denied(const json& generated, const json& own) {
 
 json own_denied_at(const std::filesystem::path& target) {
   const std::filesystem::path path = target / ".claude" / "settings.json";
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return json::array();
   std::string text;
+  // No file, or no regular one, fails the read.
   try {
     text = read_text_file(path, path.string(), std::uintmax_t{16} << 20);
   } catch (const std::exception&) {
