@@ -8,6 +8,7 @@
 #include "app/headless_run.h"
 #include "app/options.h"
 #include "app/qt_module.h"
+#include "app/update_module.h"
 #include "update/version.h"
 
 namespace zpx::app {
@@ -41,7 +42,7 @@ int main(const std::vector<std::string>& argv, const StartContext& context, std:
   if (options.check_update) {
     if (auto missing = missing_qt_module("--check-update")) return said(*missing);
     try {
-      out << value_of(qt_module().version_report()) << "\n";
+      out << value_of(update_module().version_report()) << "\n";
       return 0;
     } catch (const std::exception& e) {
       err << "zpx-env: " << e.what() << "\n";

@@ -16,15 +16,16 @@
 #include "app/gui/pill_button.h"
 #include "app/gui/qt_text.h"
 #include "app/gui/theme.h"
+#include "app/update_module.h"
 #include "base/text_file.h"
 #include "base/value.h"
 #include "update/install_report.h"
+#include "update/manifest_members.h"
 #include "update/new_program.h"
 #include "update/package_manager.h"
 #include "update/replace_check.h"
-#include "update/self_update.h"
-#include "update/update_check.h"
 #include "update/update_server.h"
+#include "update/update_target.h"
 
 namespace zpx::gui {
 namespace {
@@ -119,14 +120,14 @@ std::string install_report_text(std::string_view lang, const std::string& why) {
 
 UpdateDriver system_update_driver(const ResourceBase& resources) {
   UpdateDriver d;
-  d.check = [] {
-    std::optional<json> manifest = update::update_available();
-    if (manifest) manifest = update::platform_manifest(*manifest);
-    return manifest;
-  };
+  // The network, ZIP and crypto code is loaded here, on the check thread, after the first frame.
+  d.check = [] { return app::value_of(app::update_module().check()); };
   d.install = [](const json& manifest,
                  const std::function<void(std::int64_t, std::int64_t)>& progress) {
-    update::do_update(manifest, progress);
+    if (std::optional<update::UpdateError> refused =
+            app::value_of(app::update_module().install(manifest, progress))) {
+      throw *refused;
+    }
   };
   d.packaged = [resources] { return update::replaces_itself(resources); };
   d.managed = [resources] { return update::package_managed(resources); };
