@@ -15,6 +15,17 @@ namespace zpx::app {
 
 int main(const std::vector<std::string>& argv, const StartContext& context, std::ostream& out,
          std::ostream& err) {
+  if (argv.size() == 1 && argv.front() == UPDATE_MANIFEST_ARGUMENT) {
+    try {
+      if (const std::optional<json> manifest = value_of(update_module().check())) {
+        out << manifest->dump() << "\n";
+      }
+      return 0;
+    } catch (const std::exception& e) {
+      err << "zpx-env: " << e.what() << "\n";
+      return 1;
+    }
+  }
   // The system's locale is asked only where --lang is not given: the query reads locale files.
   ParseOutcome parsed = parse_options(argv, "");
   if (parsed.kind == ParseOutcome::Kind::run && parsed.options.lang.empty()) {

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "ai/tool_process.h"
 #include "app/gui/background.h"
 #include "app/gui/colour.h"
 #include "app/gui/dialogs.h"
@@ -17,6 +18,9 @@
 #include "app/gui/qt_text.h"
 #include "app/gui/theme.h"
 #include "app/update_module.h"
+#include "base/json_reader.h"
+#include "base/resource_base.h"
+#include "base/text.h"
 #include "base/text_file.h"
 #include "base/value.h"
 #include "update/install_report.h"
@@ -80,6 +84,10 @@ constexpr BlockerText BLOCKER_TEXTS[] = {
      " holds a \"!\", which the update script cannot handle"},
 };
 
+// The check's own request gives up after 15 s without data; a process that has not ended well
+// past that is stuck.
+constexpr std::chrono::seconds MANIFEST_CHECK_LIMIT{120};
+
 constexpr const char* INSTALL_REPORT_KO = "업데이트를 설치하지 못했습니다: ";
 constexpr const char* INSTALL_REPORT_EN = "the update could not be installed: ";
 
@@ -120,8 +128,17 @@ std::string install_report_text(std::string_view lang, const std::string& why) {
 
 UpdateDriver system_update_driver(const ResourceBase& resources) {
   UpdateDriver d;
-  // The network, ZIP and crypto code is loaded here, on the check thread, after the first frame.
-  d.check = [] { return app::value_of(app::update_module().check()); };
+  // The program asks in a process of its own, which ends with its answer: the network and TLS
+  // code it loads never stays in the window's memory.
+  d.check = [] {
+    ai::RunSettings settings;
+    settings.time_limit = MANIFEST_CHECK_LIMIT;
+    const std::optional<ai::ProcessOutput> answer =
+        ai::run_process(path_text(executable_path()), {std::string(app::UPDATE_MANIFEST_ARGUMENT)},
+                        "", "update check", settings);
+    const std::string_view line = answer ? trim(answer->out) : std::string_view();
+    return line.empty() ? std::nullopt : parse_json(line);
+  };
   d.install = [](const json& manifest,
                  const std::function<void(std::int64_t, std::int64_t)>& progress) {
     if (std::optional<update::UpdateError> refused =

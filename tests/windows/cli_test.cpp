@@ -334,7 +334,7 @@ TEST_F(CopiedPackageTest, AMissingDataFileEndsWithOneLineAndStatusOne) {
 TEST_F(CopiedPackageTest, AQtModuleOfAnotherVersionIsRefusedByItsPath) {
   fs::copy_file(ZPX_OTHER_VERSION_MODULE, program_dir / "zpx-env-qt.dll",
                 fs::copy_options::overwrite_existing);
-  const ProgramRun run = zpx_env({"--check-update"}, program());
+  const ProgramRun run = zpx_env({"--headless", "--describe", "게임"}, program());
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_THAT(run.err, StartsWith("zpx-env: "));
