@@ -8,12 +8,24 @@
 #include "app/headless_run.h"
 #include "app/options.h"
 #include "app/qt_module.h"
+#include "app/update_module.h"
 #include "update/version.h"
 
 namespace zpx::app {
 
 int main(const std::vector<std::string>& argv, const StartContext& context, std::ostream& out,
          std::ostream& err) {
+  if (argv.size() == 1 && argv.front() == UPDATE_MANIFEST_ARGUMENT) {
+    try {
+      if (const std::optional<json> manifest = value_of(update_module().check())) {
+        out << manifest->dump() << "\n";
+      }
+      return 0;
+    } catch (const std::exception& e) {
+      err << "zpx-env: " << e.what() << "\n";
+      return 1;
+    }
+  }
   // The system's locale is asked only where --lang is not given: the query reads locale files.
   ParseOutcome parsed = parse_options(argv, "");
   if (parsed.kind == ParseOutcome::Kind::run && parsed.options.lang.empty()) {
@@ -41,7 +53,7 @@ int main(const std::vector<std::string>& argv, const StartContext& context, std:
   if (options.check_update) {
     if (auto missing = missing_qt_module("--check-update")) return said(*missing);
     try {
-      out << value_of(qt_module().version_report()) << "\n";
+      out << value_of(update_module().version_report()) << "\n";
       return 0;
     } catch (const std::exception& e) {
       err << "zpx-env: " << e.what() << "\n";

@@ -23,12 +23,4 @@ std::optional<std::string> missing_qt_module(std::string_view feature);
 // loaded or is of another version.
 const QtModuleApi& qt_module();
 
-// The value of a module function's result. Fails with zpx::Error carrying the message of the
-// failure it holds instead.
-template <typename T>
-T value_of(ModuleResult<T> result) {
-  if (const Failure* failed = std::get_if<Failure>(&result)) throw Error(failed->message);
-  return std::get<T>(std::move(result));
-}
-
 }  // namespace zpx::app

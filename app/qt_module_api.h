@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/module_result.h"
 #include "base/error.h"
 #include "base/failure.h"
 #include "base/json.h"
@@ -18,7 +19,7 @@
 
 namespace zpx::app {
 
-inline constexpr int QT_MODULE_API_VERSION = 5;
+inline constexpr int QT_MODULE_API_VERSION = 6;
 
 // The window cannot start because there is no display to show it on (so no dialog either).
 // Thrown and caught inside the module; its kind reaches the executable as text.
@@ -26,9 +27,6 @@ class DisplayUnavailable : public Error {
  public:
   using Error::Error;
 };
-
-template <typename T>
-using ModuleResult = std::variant<T, Failure>;
 
 // What the executable gives the window's start.
 struct GuiStartHooks {
@@ -67,8 +65,6 @@ struct QtModuleApi {
                                        const compiler::EnglishOverlay& overlay, bool show_waiting);
   // One line of JSON as the headless run prints an inferred profile.
   ModuleResult<std::string> (*compact_json)(const json& value);
-  // The version report line of --check-update, without its line break.
-  ModuleResult<std::string> (*version_report)();
   // Opens the main window and returns when it has been closed, or what stopped its start:
   // no display, or anything else while it is built.
   GuiEnd (*run_gui)(const GuiStartHooks& hooks);

@@ -61,7 +61,7 @@ class FolderHandle {
   std::optional<FileOwnership> ownership(const std::filesystem::path& name) const;
   std::optional<std::string> replace_refusal(const std::filesystem::path& name) const;
 
-  // The identity of the regular file `name` itself (a link has none).
+  // The identity of the regular file `name` itself (a link has none; on Windows, nothing).
   std::optional<FileIdentity> identity(const std::filesystem::path& name) const;
 
   // True when `name` is a regular file itself (a link is not).

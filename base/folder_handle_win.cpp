@@ -35,23 +35,6 @@ bool is_reparse_point(const fs::path& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
-std::optional<FileIdentity> identity_at(const fs::path& path) {
-  HANDLE handle = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
-  BY_HANDLE_FILE_INFORMATION facts{};
-  const bool known =
-      ::GetFileInformationByHandle(handle, &facts) &&
-      (facts.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
-  ::CloseHandle(handle);
-  if (!known) return std::nullopt;
-  return FileIdentity{
-      facts.dwVolumeSerialNumber,
-      (static_cast<std::uint64_t>(facts.nFileIndexHigh) << 32) | facts.nFileIndexLow,
-      facts.nNumberOfLinks};
-}
-
 }  // namespace
 
 std::optional<FolderHandle> FolderHandle::open(const fs::path& path) {
@@ -114,7 +97,6 @@ FolderHandle::Read FolderHandle::read(const fs::path& name, std::uintmax_t max_b
     return result;
   }
   result.bytes = std::move(bytes);
-  result.identity = identity_at(path);
   return result;
 }
 
@@ -159,9 +141,10 @@ std::optional<std::string> FolderHandle::replace_refusal(const fs::path& name) c
   return zpx::replace_refusal(path_ / name);
 }
 
-std::optional<FileIdentity> FolderHandle::identity(const fs::path& name) const {
-  return identity_at(path_ / name);
-}
+// Windows refuses to rename or remove a second name of a file that another program holds open
+// without sharing its deletion, so a backup there is always a copy and no file's identity is
+// told.
+std::optional<FileIdentity> FolderHandle::identity(const fs::path&) const { return std::nullopt; }
 
 std::optional<FolderHandle::Entry> FolderHandle::entry(const fs::path& name) const {
   std::error_code ec;

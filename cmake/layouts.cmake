@@ -41,7 +41,7 @@ if(TARGET json_twins)
   list(APPEND package_parts json_twins)
 endif()
 if(ZPX_QT_MODULE)
-  list(APPEND package_parts zpx-env-qt)
+  list(APPEND package_parts zpx-env-qt zpx-env-update)
 endif()
 
 # Windows: Qt's DLLs and the plugins the module uses beside the program (the platform, the
@@ -110,7 +110,7 @@ file(GLOB_RECURSE zpx_deb_inputs CONFIGURE_DEPENDS
      ${PROJECT_SOURCE_DIR}/40_Skills/* ${PROJECT_SOURCE_DIR}/app/assets/*)
 set(zpx_deb_modules zpx-env _tolbrin)
 if(TARGET zpx-env-qt)
-  list(APPEND zpx_deb_modules zpx-env-qt)
+  list(APPEND zpx_deb_modules zpx-env-qt zpx-env-update)
 endif()
 if(TARGET _tolbrin_system_yaml)
   list(APPEND zpx_deb_modules _tolbrin_system_yaml)

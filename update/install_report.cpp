@@ -8,7 +8,7 @@
 #include "base/text.h"
 #include "base/text_file.h"
 #include "update/private_folder.h"
-#include "update/self_update.h"
+#include "update/update_target.h"
 #include "update/update_script.h"
 
 namespace zpx::update {

@@ -24,10 +24,6 @@
 #include "update/update_script.h"
 #include "update/update_server.h"
 
-#ifndef ZPX_UPDATE_PUBLIC_KEY
-#error "ZPX_UPDATE_PUBLIC_KEY must be set by the build"
-#endif
-
 namespace zpx::update {
 namespace {
 
@@ -62,62 +58,6 @@ void write_bytes(const fs::path& file, const std::string& bytes) {
 }
 
 }  // namespace
-
-UpdateTarget running_program() {
-  const std::filesystem::path executable = executable_path();
-  UpdateTarget target;
-  target.program_folder = executable.parent_path();
-  const QStringList arguments =
-      QCoreApplication::instance() ? QCoreApplication::arguments() : QStringList();
-  target.executable_name = restarted_name(
-      arguments.isEmpty() ? std::string() : QFileInfo(arguments.front()).fileName().toStdString(),
-      executable);
-  target.temp_folder = fs::path(QDir::tempPath().toStdU16String());
-  target.public_key = ZPX_UPDATE_PUBLIC_KEY;
-  return target;
-}
-
-std::string package_url(const json& manifest) {
-  const auto url = manifest.is_object() ? manifest.find("url") : manifest.end();
-  if (url == manifest.end() || url->is_null()) return std::string(UPDATE_ZIP_URL);
-  if (!url->is_string()) return url->dump();  // no address: the HTTPS test refuses it
-  const std::string& text = url->get_ref<const std::string&>();
-  return text.empty() ? std::string(UPDATE_ZIP_URL) : text;
-}
-
-json platform_manifest(const json& manifest, bool windows) {
-  if (!windows || !manifest.is_object()) return manifest;
-  const auto own = manifest.find("windows");
-  if (own == manifest.end() || !own->is_object()) return manifest;
-  json result = manifest;
-  for (const char* name : {"url", "sha256", "signature"}) {
-    if (const auto value = own->find(name); value != own->end()) {
-      result[name] = *value;
-    } else {
-      result.erase(name);
-    }
-  }
-  return result;
-}
-
-std::optional<std::string> deb_url(const json& manifest) {
-  if (!manifest.is_object()) return std::nullopt;
-  const auto deb = manifest.find("deb");
-  if (deb == manifest.end() || !deb->is_object()) return std::nullopt;
-  const auto url = deb->find("url");
-  if (url == deb->end() || !url->is_string() || url->get<std::string>().empty()) {
-    return std::nullopt;
-  }
-  return url->get<std::string>();
-}
-
-json platform_manifest(const json& manifest) {
-#ifdef _WIN32
-  return platform_manifest(manifest, true);
-#else
-  return platform_manifest(manifest, false);
-#endif
-}
 
 void do_update(const json& manifest, const DownloadProgress& progress, const UpdateTarget& target) {
   const std::string url = package_url(manifest);

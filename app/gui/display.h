@@ -36,6 +36,10 @@ void keep_installed_entry_current();
 // there, and was an empty box); nothing elsewhere, where the font configuration finds it.
 void with_emoji_family(QLineEdit* entry);
 
+// Linux: gives the pages of freed memory back to the system, once the start's passing work
+// (the data of the first preview) is done; nothing elsewhere.
+void return_free_memory();
+
 // Why no window can be shown here, or nothing: on Linux, neither DISPLAY nor WAYLAND_DISPLAY
 // is set and Qt is not told to draw without a screen.
 std::optional<std::string> missing_display();

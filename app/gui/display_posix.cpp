@@ -1,6 +1,10 @@
 #include <cstdlib>
 #include <string_view>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "app/gui/display.h"
 
 namespace zpx::gui::platform {
@@ -39,6 +43,12 @@ std::optional<std::string> missing_display() {
 }
 
 void keep_installed_entry_current() {}
+
+void return_free_memory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
 
 void with_emoji_family(QLineEdit*) {}
 

@@ -43,6 +43,8 @@ void choose_font_engine() {
 
 std::optional<std::string> missing_display() { return std::nullopt; }
 
+void return_free_memory() {}
+
 void keep_installed_entry_current() {
   // The key that packaging/windows/zpx-env.nsi writes.
   QSettings entry(QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\"

@@ -24,6 +24,7 @@
 #include "app/gui/assets.h"
 #include "app/gui/colour.h"
 #include "app/gui/dialogs.h"
+#include "app/gui/display.h"
 #include "app/gui/dpi.h"
 #include "app/gui/field_width.h"
 #include "app/gui/font.h"
@@ -176,6 +177,7 @@ void MainWindow::finish_start() {
   // Only a window that was built asks the network: a start that fails leaves no thread behind
   // that could outlive the application object it uses.
   update_banner_->start_check();
+  platform::return_free_memory();
 }
 
 std::string MainWindow::tr(std::string_view k, std::initializer_list<Named> values) const {

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "ai/tool_process.h"
 #include "app/gui/background.h"
 #include "app/gui/colour.h"
 #include "app/gui/dialogs.h"
@@ -16,15 +17,19 @@
 #include "app/gui/pill_button.h"
 #include "app/gui/qt_text.h"
 #include "app/gui/theme.h"
+#include "app/update_module.h"
+#include "base/json_reader.h"
+#include "base/resource_base.h"
+#include "base/text.h"
 #include "base/text_file.h"
 #include "base/value.h"
 #include "update/install_report.h"
+#include "update/manifest_members.h"
 #include "update/new_program.h"
 #include "update/package_manager.h"
 #include "update/replace_check.h"
-#include "update/self_update.h"
-#include "update/update_check.h"
 #include "update/update_server.h"
+#include "update/update_target.h"
 
 namespace zpx::gui {
 namespace {
@@ -79,6 +84,10 @@ constexpr BlockerText BLOCKER_TEXTS[] = {
      " holds a \"!\", which the update script cannot handle"},
 };
 
+// The check's own request gives up after 15 s without data; a process that has not ended well
+// past that is stuck.
+constexpr std::chrono::seconds MANIFEST_CHECK_LIMIT{120};
+
 constexpr const char* INSTALL_REPORT_KO = "업데이트를 설치하지 못했습니다: ";
 constexpr const char* INSTALL_REPORT_EN = "the update could not be installed: ";
 
@@ -119,14 +128,23 @@ std::string install_report_text(std::string_view lang, const std::string& why) {
 
 UpdateDriver system_update_driver(const ResourceBase& resources) {
   UpdateDriver d;
+  // The program asks in a process of its own, which ends with its answer: the network and TLS
+  // code it loads never stays in the window's memory.
   d.check = [] {
-    std::optional<json> manifest = update::update_available();
-    if (manifest) manifest = update::platform_manifest(*manifest);
-    return manifest;
+    ai::RunSettings settings;
+    settings.time_limit = MANIFEST_CHECK_LIMIT;
+    const std::optional<ai::ProcessOutput> answer =
+        ai::run_process(path_text(executable_path()), {std::string(app::UPDATE_MANIFEST_ARGUMENT)},
+                        "", "update check", settings);
+    const std::string_view line = answer ? trim(answer->out) : std::string_view();
+    return line.empty() ? std::nullopt : parse_json(line);
   };
   d.install = [](const json& manifest,
                  const std::function<void(std::int64_t, std::int64_t)>& progress) {
-    update::do_update(manifest, progress);
+    if (std::optional<update::UpdateError> refused =
+            app::value_of(app::update_module().install(manifest, progress))) {
+      throw *refused;
+    }
   };
   d.packaged = [resources] { return update::replaces_itself(resources); };
   d.managed = [resources] { return update::package_managed(resources); };

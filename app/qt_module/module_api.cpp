@@ -8,20 +8,9 @@
 #include "ai/tool_reason.h"
 #include "app/gui/run_gui.h"
 #include "app/qt_module_api.h"
-#include "update/update_check.h"
 
 namespace zpx::app {
 namespace {
-
-template <typename Run>
-auto guarded(Run run) -> ModuleResult<decltype(run())> {
-  using Value = decltype(run());
-  try {
-    return ModuleResult<Value>(std::in_place_index<0>, run());
-  } catch (...) {
-    return ModuleResult<Value>(std::in_place_index<1>, failure_of(std::current_exception()));
-  }
-}
 
 // The settings of a headless tool run: the standard time limit and, on a terminal, the line
 // that says which tool is being waited for.
@@ -96,10 +85,6 @@ ModuleResult<std::string> compact_json(const json& value) {
   return guarded([&] { return ai::compact_json(value); });
 }
 
-ModuleResult<std::string> version_report() {
-  return guarded([] { return update::version_report(); });
-}
-
 GuiEnd run_gui(const GuiStartHooks& hooks) {
   try {
     gui::run_gui(hooks);
@@ -112,8 +97,8 @@ GuiEnd run_gui(const GuiStartHooks& hooks) {
 }
 
 const QtModuleApi API = {
-    QT_MODULE_API_VERSION, infer_profile,  profile_from, coverage_check,
-    compact_json,          version_report, run_gui,      gui::show_crash_dialog,
+    QT_MODULE_API_VERSION, infer_profile, profile_from,           coverage_check,
+    compact_json,          run_gui,       gui::show_crash_dialog,
 };
 
 }  // namespace

@@ -5,12 +5,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <map>
 #include <thread>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "tests/ai/fake_tools.h"
@@ -243,6 +245,35 @@ TEST(WindowTest, HeadlessRunsWithoutTheQtModuleAndLoadsNoQtLibrary) {
   EXPECT_EQ(window.exit_status, 1);
   EXPECT_NE(window.err.find("zpx-env-qt.so"), std::string::npos) << window.err;
   the_crash_log(dir.path());
+}
+
+// The update module holds the network code: the window starts and stays without it, whose
+// check then finds nothing, and --check-update, which needs no Qt module, names the file.
+TEST(WindowTest, TheUpdateModuleIsNeededOnlyToReachTheUpdateServer) {
+  TempDir dir;
+  const fs::path package = copy_package(dir);
+  fs::remove(package / "zpx-env-qt.so");
+  const testing::ProgramRun report = testing::run_program(package / "zpx-env", {"--check-update"});
+  EXPECT_EQ(report.exit_status, 0) << report.err;
+  EXPECT_THAT(report.out, ::testing::StartsWith("현재 v"));
+
+  testing::copy_tree(kPackage, dir / "whole");
+  fs::remove(dir / "whole/zpx-env-update.so");
+  const testing::ProgramRun missing =
+      testing::run_program(dir / "whole/zpx-env", {"--check-update"});
+  EXPECT_EQ(missing.exit_status, 1);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_THAT(missing.err,
+              ::testing::StartsWith("zpx-env: " + (dir / "whole/zpx-env-update.so").string()));
+  EXPECT_EQ(std::count(missing.err.begin(), missing.err.end(), '\n'), 1) << missing.err;
+
+  testing::Xvfb x;
+  const pid_t pid = start(dir / "whole/zpx-env", {{"DISPLAY", x.display()}}, dir / "err");
+  ASSERT_TRUE(wait_for_title(x.display(), "OstrelTolbrin")) << testing::read_file(dir / "err");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(wait_for_title(x.display(), "OstrelTolbrin", 1)) << testing::read_file(dir / "err");
+  close_window(x.display(), "OstrelTolbrin");
+  EXPECT_EQ(wait_exit(pid, 5), 0) << testing::read_file(dir / "err");
 }
 
 TEST(WindowTest, ClosingDuringAnAnalysisEndsAtOnceWithZeroAndLeavesNoTool) {

@@ -291,7 +291,7 @@ TEST(PackageTest, HoldsTheProgramBesideItsDataAndModule) {
   EXPECT_EQ(top, (std::set<std::string>{"40_Skills/", "Qt6Core.dll", "Qt6Gui.dll", "Qt6Network.dll",
                                         "Qt6Widgets.dll", "assets/", "config/", "imageformats/",
                                         "platforms/", "scripts/", "styles/", "tls/",
-                                        "zpx-env-qt.dll", "zpx-env.exe"}));
+                                        "zpx-env-qt.dll", "zpx-env-update.dll", "zpx-env.exe"}));
   EXPECT_EQ(files_under(kPackaged / "scripts"), std::set<std::string>{"_tolbrin.dll"});
   EXPECT_EQ(files_under(kPackaged / "platforms"), std::set<std::string>{"qwindows.dll"});
   EXPECT_EQ(files_under(kPackaged / "styles"), std::set<std::string>{"qwindowsvistastyle.dll"});
@@ -334,7 +334,7 @@ TEST_F(CopiedPackageTest, AMissingDataFileEndsWithOneLineAndStatusOne) {
 TEST_F(CopiedPackageTest, AQtModuleOfAnotherVersionIsRefusedByItsPath) {
   fs::copy_file(ZPX_OTHER_VERSION_MODULE, program_dir / "zpx-env-qt.dll",
                 fs::copy_options::overwrite_existing);
-  const ProgramRun run = zpx_env({"--check-update"}, program());
+  const ProgramRun run = zpx_env({"--headless", "--describe", "게임"}, program());
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_THAT(run.err, StartsWith("zpx-env: "));
@@ -347,7 +347,8 @@ TEST_F(CopiedPackageTest, AQtModuleOfAnotherVersionIsRefusedByItsPath) {
 struct MissingFeatureCase {
   const char* name;
   std::vector<std::string> args;
-  const char* said;  // how the line starts
+  const char* said;                       // how the line starts
+  const char* module = "zpx-env-qt.dll";  // the module the feature needs
 };
 
 void PrintTo(const MissingFeatureCase& c, std::ostream* out) { *out << c.name; }
@@ -355,10 +356,10 @@ void PrintTo(const MissingFeatureCase& c, std::ostream* out) { *out << c.name; }
 class QtModuleMissingTest : public CopiedPackageTest,
                             public ::testing::WithParamInterface<MissingFeatureCase> {};
 
-// A package whose Qt module is gone still runs headless; what needs the module ends with one
-// line naming the file and the system's reason.
+// A package whose Qt or update module is gone still runs headless; what needs the module ends
+// with one line naming the file and the system's reason.
 TEST_P(QtModuleMissingTest, EndsWithOneLineNamingTheModuleAndStatusOne) {
-  fs::remove(program_dir / "zpx-env-qt.dll");
+  fs::remove(program_dir / GetParam().module);
   TempDir dir;
   std::vector<std::string> args = GetParam().args;
   args.insert(args.end(), {"--target", path_text(dir / "project")});
@@ -369,7 +370,8 @@ TEST_P(QtModuleMissingTest, EndsWithOneLineNamingTheModuleAndStatusOne) {
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_THAT(run.err, StartsWith(GetParam().said));
-  EXPECT_THAT(run.err, HasSubstr("\\ZPX-env\\zpx-env-qt.dll: cannot be loaded: "));
+  EXPECT_THAT(run.err,
+              HasSubstr(std::string("\\ZPX-env\\") + GetParam().module + ": cannot be loaded: "));
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   EXPECT_FALSE(fs::exists(dir / "project"));
 
@@ -386,9 +388,11 @@ INSTANTIATE_TEST_SUITE_P(
         MissingFeatureCase{"window", {}, "zpx-env: the window cannot start: "},
         MissingFeatureCase{
             "window_with_options", {"--lang", "en"}, "zpx-env: the window cannot start: "},
-        MissingFeatureCase{"check_update", {"--check-update"}, "zpx-env: "},
-        MissingFeatureCase{
-            "check_update_over_headless", {"--check-update", "--headless"}, "zpx-env: "},
+        MissingFeatureCase{"check_update", {"--check-update"}, "zpx-env: ", "zpx-env-update.dll"},
+        MissingFeatureCase{"check_update_over_headless",
+                           {"--check-update", "--headless"},
+                           "zpx-env: ",
+                           "zpx-env-update.dll"},
         MissingFeatureCase{"describe", {"--headless", "--describe", "게임"}, "zpx-env: "},
         MissingFeatureCase{"describe_without_coverage",
                            {"--headless", "--no-coverage", "--describe=웹"},

@@ -67,7 +67,7 @@ function(zpx_wine_session_test name prefix)
     ZPX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     ZPX_PACKAGE_DIR="${ZPX_PACKAGE_DIR}"
     ZPX_SHOTS_DIR="${shots_dir}")
-  add_dependencies(${name} ${prefix} wine_prefix wine_english_locale zpx-env zpx-env-qt _tolbrin
+  add_dependencies(${name} ${prefix} wine_prefix wine_english_locale zpx-env zpx-env-qt zpx-env-update _tolbrin
     stage_package_data)
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
     "${ZPX_ENV};LOCPATH=${test_locales};LANG=ko_KR.UTF-8;${ARG_ENV};${wine_session};${CMAKE_BINARY_DIR}/${prefix}")
@@ -142,7 +142,7 @@ add_custom_target(windows_new_package
   DEPENDS ${test_tls}/ca.der
   COMMENT "Packing the newer package of the Windows update test"
   VERBATIM)
-add_dependencies(windows_new_package zpx-env zpx-env-qt _tolbrin stage_package_data)
+add_dependencies(windows_new_package zpx-env zpx-env-qt zpx-env-update _tolbrin stage_package_data)
 
 zpx_wine_session_test(windows_update_test wine-prefix-update update_test.cpp
   LIBS zpx_windows_desktop crypt32 ole32 uuid shell32 advapi32 NO_DISCOVERY
