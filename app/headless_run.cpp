@@ -1,6 +1,7 @@
 #include "app/headless_run.h"
 
 #include <cstdlib>
+#include <memory>
 #include <ostream>
 
 #include "app/colour.h"
@@ -13,6 +14,7 @@
 #include "compiler/coverage_facts.h"
 #include "compiler/coverage_lines.h"
 #include "compiler/line_diff.h"
+#include "compiler/project_data.h"
 #include "compiler/roles.h"
 #include "compiler/write_env.h"
 
@@ -180,8 +182,13 @@ int run_headless(const Options& options, const compiler::DataSource& data, std::
     if (options.target && !options.target->empty()) {
       guard.own_denied = compiler::own_denied_at(utf8_path(*options.target));
     }
-    const CompileResult result = compiler::compile_env(data, profile, name, std::nullopt, coverage,
-                                                       options.lang, agents, guard);
+    // Left to the end of the process, which takes it back at once: freeing the rules and the
+    // blueprint value by value cost 2 % of a run. Reachable to the end, for leak checkers.
+    static auto* const loaded = new std::vector<std::unique_ptr<compiler::ProjectData>>();
+    loaded->push_back(
+        std::make_unique<compiler::ProjectData>(compiler::_load(data.base, data.yaml)));
+    const CompileResult result = compiler::compile_env(
+        data, *loaded->back(), profile, name, std::nullopt, coverage, options.lang, agents, guard);
     if (options.show_diff || options.verify) return compare(options, data, result, out, err, look);
     print_summary(result, out);
     print_coverage(result.coverage, out);

@@ -58,11 +58,19 @@ CompileResult compile_env(const DataSource& source, const Profile& profile, std:
                           std::string_view lang, const std::vector<Agent>& agents,
                           const GuardRequest& guard) {
   ProjectData data = _load(source.base, source.yaml);
+  return compile_env(source, data, profile, name, preset, coverage, lang, agents, guard);
+}
+
+CompileResult compile_env(const DataSource& source, ProjectData& data, const Profile& profile,
+                          std::string_view name, const std::optional<std::string>& preset,
+                          const json& coverage, std::string_view lang,
+                          const std::vector<Agent>& agents, const GuardRequest& guard) {
   CompileResult result;
   result.roles = roles_for(data.blueprint, data.ecosystem, profile);
   const PlatformRow platform = platform_row(profile.platform);
-  const std::vector<json> selected =
+  data.rules =
       select_rules(std::move(data.rules), platform.engine, platform.ptype, profile, preset);
+  const std::vector<json>& selected = data.rules;
   if (is_set(coverage)) result.coverage = coverage;
   result.files = env_documents(
       compile_claude_md(selected, name, platform.engine, platform.ptype, lang,

@@ -39,4 +39,12 @@ CompileResult compile_env(const DataSource& source, const Profile& profile, std:
                           const json& coverage = json(), std::string_view lang = "ko",
                           const std::vector<Agent>& agents = {}, const GuardRequest& guard = {});
 
+// The same from `data` as _load gave it for `source.base`, which it keeps what the compile
+// used in (the selected rules in place of all): for a caller that leaves it to the end of the
+// process rather than freeing it value by value.
+CompileResult compile_env(const DataSource& source, ProjectData& data, const Profile& profile,
+                          std::string_view name, const std::optional<std::string>& preset,
+                          const json& coverage, std::string_view lang,
+                          const std::vector<Agent>& agents, const GuardRequest& guard);
+
 }  // namespace zpx::compiler
