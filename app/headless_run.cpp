@@ -1,5 +1,9 @@
 #include "app/headless_run.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <cstdlib>
 #include <memory>
 #include <ostream>
@@ -136,6 +140,12 @@ void print_written(const std::vector<std::string>& files, const std::string& tar
 
 int run_headless(const Options& options, const compiler::DataSource& data, std::ostream& out,
                  std::ostream& err) {
+#ifdef __GLIBC__
+  // A run grows its heap to about a megabyte and ends: asked for in one piece and never given
+  // back in between, it takes one brk where it took seven and two more to shrink.
+  ::mallopt(M_TOP_PAD, 1 << 20);
+  ::mallopt(M_TRIM_THRESHOLD, 16 << 20);
+#endif
   const char* no_colour = std::getenv("NO_COLOR");
   DiffLook look;
   look.colour = stdout_shows_colour() && (no_colour == nullptr || *no_colour == '\0');
