@@ -33,3 +33,10 @@ auto guarded(Run run) -> ModuleResult<decltype(run())> {
 }
 
 }  // namespace zpx::app
+
+// How a module shows its one entry point.
+#if defined(_WIN32)
+#define ZPX_MODULE_EXPORT __declspec(dllexport)
+#else
+#define ZPX_MODULE_EXPORT __attribute__((visibility("default")))
+#endif

@@ -76,11 +76,5 @@ struct QtModuleApi {
 
 }  // namespace zpx::app
 
-#if defined(_WIN32)
-#define ZPX_QT_MODULE_EXPORT __declspec(dllexport)
-#else
-#define ZPX_QT_MODULE_EXPORT __attribute__((visibility("default")))
-#endif
-
 // The module's one export.
-extern "C" ZPX_QT_MODULE_EXPORT const zpx::app::QtModuleApi* zpx_qt_module_api();
+extern "C" ZPX_MODULE_EXPORT const zpx::app::QtModuleApi* zpx_qt_module_api();

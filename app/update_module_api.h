@@ -29,11 +29,5 @@ struct UpdateModuleApi {
 
 }  // namespace zpx::app
 
-#if defined(_WIN32)
-#define ZPX_UPDATE_MODULE_EXPORT __declspec(dllexport)
-#else
-#define ZPX_UPDATE_MODULE_EXPORT __attribute__((visibility("default")))
-#endif
-
 // The module's one export.
-extern "C" ZPX_UPDATE_MODULE_EXPORT const zpx::app::UpdateModuleApi* zpx_update_module_api();
+extern "C" ZPX_MODULE_EXPORT const zpx::app::UpdateModuleApi* zpx_update_module_api();

@@ -104,6 +104,6 @@ const QtModuleApi API = {
 }  // namespace
 }  // namespace zpx::app
 
-extern "C" ZPX_QT_MODULE_EXPORT const zpx::app::QtModuleApi* zpx_qt_module_api() {
+extern "C" ZPX_MODULE_EXPORT const zpx::app::QtModuleApi* zpx_qt_module_api() {
   return &zpx::app::API;
 }

@@ -35,6 +35,6 @@ const UpdateModuleApi API = {UPDATE_MODULE_API_VERSION, check, version_report, i
 }  // namespace
 }  // namespace zpx::app
 
-extern "C" ZPX_UPDATE_MODULE_EXPORT const zpx::app::UpdateModuleApi* zpx_update_module_api() {
+extern "C" ZPX_MODULE_EXPORT const zpx::app::UpdateModuleApi* zpx_update_module_api() {
   return &zpx::app::API;
 }
